@@ -1,0 +1,86 @@
+// morkatel IN OUT: reads a decomposition and a dependency list from IN,
+// echoes them to the console and to OUT, and writes whether the
+// decomposition preserves every dependency.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "dependency.h"
+#include "platform.h"
+#include "reader.h"
+
+namespace {
+
+// "Függőségőrzőséget eldöntő program, használata morkatel <inputfile>
+// <outputfile>" in Windows-1250.
+const char kUsage[] =
+    "F\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
+    "haszn\xE1lata morkatel <inputfile> <outputfile>";
+
+void report(const std::string& what, const char* file, int error) {
+  std::cerr << "Hiba: " << what << ": " << file;
+  if (error != 0) std::cerr << " (" << std::strerror(error) << ")";
+  std::cerr << std::endl;
+}
+
+// Everything but the pause; returns the exit status.
+int run(const char* in, const char* out) {
+  errno = 0;
+  inf.open(in);
+  if (!inf.is_open()) {
+    report("a bemeneti fajl nem nyithato meg", in, errno);
+    return 1;
+  }
+  errno = 0;
+  inf.peek();
+  if (read_failed()) {
+    report("a bemeneti fajl nem olvashato", in, errno);
+    return 1;
+  }
+  if (same_file(in, out)) {
+    std::cerr << "Hiba: a bemeneti es a kimeneti fajl ugyanaz: " << in << " es "
+              << out << std::endl;
+    return 1;
+  }
+  errno = 0;
+  outf.open(out);
+  int open_errno = outf.is_open() ? 0 : errno;
+
+  bool preserved = Fuggorzo();
+  if (read_failed()) {
+    report("a bemeneti fajl nem olvashato", in, read_errno());
+    return 1;
+  }
+  write_transcript(std::string("\n") +
+                   (preserved ? "Fuggosegorzo" : "Nem orzi meg"));
+  std::cout << std::endl;
+  inf.close();
+  bool opened = outf.is_open();
+  errno = 0;
+  outf.close();
+  int close_errno = errno;
+  bool written = opened && !outf.fail();
+  std::cout << std::endl;
+
+  if (!opened) {
+    report("a kimeneti fajl nem nyithato meg", out, open_errno);
+  } else if (!written) {
+    report("a kimeneti fajl irasa nem sikerult", out,
+           write_errno() != 0 ? write_errno() : close_errno);
+  }
+  return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  int status = 0;
+  if (argc < 3) {
+    std::cout << std::endl << kUsage << std::endl;
+  } else {
+    status = run(argv[1], argv[2]);
+  }
+  pause_console();
+  return status;
+}

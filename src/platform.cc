@@ -1,0 +1,75 @@
+#include "platform.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
+#ifdef _WIN32
+
+void pause_console() {
+  int ignored = std::system("PAUSE");
+  (void)ignored;
+}
+
+namespace {
+
+bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+bool same_file(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return file_identity(a, ia) && file_identity(b, ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+#else
+
+void pause_console() {
+  // The POSIX shells have no "PAUSE" command: prompt and wait for one key on
+  // the terminal, in raw mode, restoring its settings afterwards.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  std::fputs("A folytatashoz nyomjon meg egy billentyut . . .", stdout);
+  std::fflush(stdout);
+  termios saved;
+  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (raw) {
+    termios t = saved;
+    t.c_lflag &= ~(ICANON | ECHO);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    raw = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+  }
+  char key;
+  ssize_t ignored = read(STDIN_FILENO, &key, 1);
+  (void)ignored;
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+bool same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+#endif

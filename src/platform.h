@@ -1,0 +1,15 @@
+// The little the program needs from the operating system.
+#ifndef MORKATEL_PLATFORM_H_
+#define MORKATEL_PLATFORM_H_
+
+// Waits for a key press, as the command interpreter's "PAUSE" does, so that
+// a console window opened for the program stays visible. On Windows it runs
+// "PAUSE" itself; elsewhere it prompts and waits only when standard input and
+// standard output are both terminals, and returns at once otherwise.
+void pause_console();
+
+// Whether the two paths name one existing file, through any spelling or
+// link. False when either does not exist.
+bool same_file(const char* a, const char* b);
+
+#endif  // MORKATEL_PLATFORM_H_

@@ -1,0 +1,126 @@
+#include "reader.h"
+
+#include <cerrno>
+#include <iostream>
+#include <utility>
+
+std::ifstream inf;
+std::ofstream outf;
+
+namespace {
+
+int saved_read_errno = 0;
+int saved_write_errno = 0;
+
+void write_flushing(std::ostream& os, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      os << text;
+      return;
+    }
+    os << text.substr(0, end + 1) << std::flush;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Extracts the next token into current; when there is none, current keeps
+// its content. Returns false after a failed read.
+bool next_token(std::string& current) {
+  std::string token;
+  errno = 0;
+  if (inf >> token) current = std::move(token);
+  if (read_failed()) {
+    saved_read_errno = errno;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void write_transcript(std::string_view text) {
+  write_flushing(std::cout, text);
+  bool was_good = outf.good();
+  errno = 0;
+  write_flushing(outf, text);
+  if (was_good && !outf.good() && saved_write_errno == 0)
+    saved_write_errno = errno;
+}
+
+void kinyer(decomposition& R, dependency_list& F) {
+  std::string current, previous;
+  attribute_list schema;
+  fuggoseg record;
+
+  for (;;) {
+    if (!next_token(current)) return;
+    if (current.find("->") != std::string::npos) break;
+    write_transcript(current + "\n");
+    elemre_bont(schema, current);
+    R.push_back(schema);
+    if (!inf.good()) break;
+  }
+
+  write_transcript("\n" + current + "\n");
+  szetvalaszt(current, record.X, record.Y);
+  F.push_back(record);
+
+  while (inf.good()) {
+    previous = current;
+    if (!next_token(current)) return;
+    if (current == previous) continue;
+    write_transcript(current + "\n");
+    szetvalaszt(current, record.X, record.Y);
+    F.push_back(record);
+  }
+}
+
+void elemre_bont(attribute_list& l, std::string& token) {
+  l.clear();
+  if (token.empty()) return;
+  std::string pending;
+  for (char c : token) {
+    if (c == ',') {
+      l.push_back(std::move(pending));
+      pending.clear();
+    } else {
+      pending += c;
+    }
+  }
+  l.push_back(std::move(pending));
+}
+
+void szetvalaszt(std::string token, attribute_list& left,
+                 attribute_list& right) {
+  left.clear();
+  right.clear();
+  std::string pending;
+  auto flush_into = [&pending](attribute_list& side) {
+    if (!pending.empty()) side.push_back(std::move(pending));
+    pending.clear();
+  };
+  bool on_left = true;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    char c = token[i];
+    if (on_left) {
+      bool arrow = c == '-' && i + 1 < token.size() && token[i + 1] == '>';
+      if (c == ',' || c == '-')
+        flush_into(left);
+      else
+        pending += c;
+      if (arrow) on_left = false;
+    } else if (c == ',') {
+      flush_into(right);
+    } else if (c != '>') {
+      pending += c;
+    }
+  }
+  flush_into(right);
+}
+
+bool read_failed() { return inf.bad() || (inf.fail() && !inf.eof()); }
+
+int read_errno() { return saved_read_errno; }
+
+int write_errno() { return saved_write_errno; }

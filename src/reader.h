@@ -1,0 +1,46 @@
+// The input streams, the reader of a problem and the transcript it writes.
+#ifndef MORKATEL_READER_H_
+#define MORKATEL_READER_H_
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "attribute_list.h"
+
+// The problem file and the transcript file; opened and closed by main.
+extern std::ifstream inf;
+extern std::ofstream outf;
+
+// Writes text to the console, then the same text to outf; every newline is
+// followed at once by a flush of the stream it went to.
+void write_transcript(std::string_view text);
+
+// Reads the whole problem from inf, appending schemas to R and dependencies
+// to F in input order (neither is cleared first), and echoes each accepted
+// token. Tokens before the first one holding "->" are schemas; from it on,
+// dependencies, a token equal to the one just before it being skipped. Stops
+// at end of input or at the first failed read (see read_failed()).
+void kinyer(decomposition& R, dependency_list& F);
+
+// Clears l and fills it with the comma-separated names of token: n commas
+// give n + 1 names, empty ones included; an empty token gives an empty list.
+void elemre_bont(attribute_list& l, std::string& token);
+
+// Clears both lists and fills them with the names left and right of the
+// first "->" in token. Empty names are dropped; "-" also separates left
+// names, ">" is dropped on the right. Without an arrow the last name is the
+// right side. A name still pending at the end joins the right side.
+void szetvalaszt(std::string token, attribute_list& left,
+                 attribute_list& right);
+
+// Whether a read of inf failed before the end of input (an I/O error, a
+// folder); plain end of input is not a failure.
+bool read_failed();
+
+// The system's error number of the first failed read or transcript write of
+// outf, or 0 when none is known.
+int read_errno();
+int write_errno();
+
+#endif  // MORKATEL_READER_H_
