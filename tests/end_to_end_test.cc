@@ -1,0 +1,153 @@
+// Runs the built program on fixture problems and compares the console, the
+// output file, standard error and the exit status byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string kProgram = MORKATEL_BINARY;
+const std::string kData = MORKATEL_DATA;
+const std::string kExamples = kData + "/../../examples";
+
+const std::string kUsage =
+    "\nF\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
+    "haszn\xE1lata morkatel <inputfile> <outputfile>\n";
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class EndToEnd : public ::testing::Test {
+ public:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override { remove_tree(dir_); }
+  std::string at(const std::string& name) const { return dir_ + "/" + name; }
+  run_result run(const std::vector<std::string>& args) const {
+    return run_program(kProgram, args, dir_);
+  }
+  std::string dir_;
+};
+
+TEST_F(EndToEnd, Transcripts) {
+  struct Case {
+    std::string input, expected;
+  } cases[] = {
+      // The two worked examples and the design's transcript.
+      {kData + "/preserved.txt", kData + "/preserved.out"},
+      {kData + "/not_preserved.txt", kData + "/not_preserved.out"},
+      // End of input.
+      {kData + "/empty.txt", kData + "/empty.out"},
+      {kData + "/no_arrow.txt", kData + "/no_arrow.out"},
+      {kData + "/no_final_newline.txt", kData + "/no_final_newline.out"},
+      {kData + "/first_token_arrow.txt", kData + "/first_token_arrow.out"},
+      {kData + "/repeated_dependency.txt", kData + "/repeated_dependency.out"},
+      {kData + "/whitespace.txt", kData + "/whitespace.out"},
+      // The shipped examples.
+      {kExamples + "/rendeles.txt", kData + "/example_rendeles.out"},
+      {kExamples + "/cim.txt", kData + "/example_cim.out"},
+      {kExamples + "/orarend.txt", kData + "/example_orarend.out"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = read_file(c.expected);
+    ASSERT_FALSE(expected.empty()) << c.expected;
+    run_result r = run({c.input, at("out.txt")});
+    EXPECT_EQ(r.status, 0) << c.input;
+    EXPECT_EQ(r.err, "") << c.input;
+    EXPECT_EQ(read_file(at("out.txt")), expected) << c.input;
+    EXPECT_EQ(r.out, expected + "\n\n") << c.input;
+  }
+}
+
+TEST_F(EndToEnd, ArgumentCount) {
+  // Fewer than two arguments: the usage line only, no file touched.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"in.txt"}}) {
+    run_result r = run(args);
+    EXPECT_EQ(r.status, 0) << args.size() << " arguments";
+    EXPECT_EQ(r.out, kUsage) << args.size() << " arguments";
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  // A third argument is ignored.
+  run_result r = run({kData + "/preserved.txt", "out.txt", "third.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(at("out.txt")), read_file(kData + "/preserved.out"));
+  EXPECT_FALSE(exists(at("third.txt")));
+}
+
+TEST_F(EndToEnd, Failures) {
+  const std::string problem = read_file(kData + "/not_preserved.txt");
+  const std::string transcript = read_file(kData + "/not_preserved.out");
+  struct Case {
+    const char* what;
+    std::function<void(const EndToEnd&)> setup;
+    std::vector<std::string> args;
+    std::string err;
+    bool console_transcript;  // else the console stays empty
+  } cases[] = {
+      // The input cannot be read: OUT is left as it was.
+      {"missing input", nullptr, {"missing.txt", "out.txt"},
+       "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such file or "
+       "directory)\n",
+       false},
+      {"folder as input",
+       [](const EndToEnd& t) { mkdir(t.at("folder").c_str(), 0700); },
+       {"folder", "out.txt"},
+       "Hiba: a bemeneti fajl nem olvashato: folder (Is a directory)\n", false},
+      // The output cannot be written: the console still gets everything.
+      {"output in a missing folder", nullptr, {"in.txt", "nowhere/out.txt"},
+       "Hiba: a kimeneti fajl nem nyithato meg: nowhere/out.txt (No such file "
+       "or directory)\n",
+       true},
+      {"output a folder",
+       [](const EndToEnd& t) { mkdir(t.at("folder").c_str(), 0700); },
+       {"in.txt", "folder"},
+       "Hiba: a kimeneti fajl nem nyithato meg: folder (Is a directory)\n",
+       true},
+      {"output on a full device", nullptr, {"in.txt", "/dev/full"},
+       "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space left on "
+       "device)\n",
+       true},
+      // Both arguments name one file: refused, the problem untouched.
+      {"same file, other spelling", nullptr, {"in.txt", "./in.txt"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es ./in.txt\n",
+       false},
+      {"same file, symbolic link",
+       [](const EndToEnd& t) {
+         ASSERT_EQ(symlink("in.txt", t.at("link").c_str()), 0);
+       },
+       {"in.txt", "link"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es link\n", false},
+      {"same file, hard link",
+       [](const EndToEnd& t) {
+         ASSERT_EQ(link(t.at("in.txt").c_str(), t.at("hard").c_str()), 0);
+       },
+       {"hard", "in.txt"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: hard es in.txt\n", false},
+  };
+  for (const Case& c : cases) {
+    remove_tree(dir_);
+    dir_ = make_temp_dir();
+    write_file(at("in.txt"), problem);
+    write_file(at("out.txt"), "earlier content");
+    if (c.setup) c.setup(*this);
+    run_result r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, c.console_transcript ? transcript + "\n\n" : "")
+        << c.what;
+    EXPECT_EQ(read_file(at("in.txt")), problem) << c.what;
+    EXPECT_EQ(read_file(at("out.txt")), "earlier content") << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Files, folders and child processes for the tests.
+#ifndef MORKATEL_TEST_UTIL_H_
+#define MORKATEL_TEST_UTIL_H_
+
+#include <string>
+#include <vector>
+
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+void write_file(const std::string& path, const std::string& content);
+
+// A new empty folder under the system's temporary folder.
+std::string make_temp_dir();
+
+// Removes a folder and everything in it.
+void remove_tree(const std::string& path);
+
+struct run_result {
+  int status;  // exit status, or -1 when the program did not exit normally
+  std::string out, err;
+};
+
+// Runs the program with the arguments in folder cwd, standard input from
+// /dev/null, and collects its exit status, standard output and error.
+run_result run_program(const std::string& program,
+                       const std::vector<std::string>& args,
+                       const std::string& cwd);
+
+#endif  // MORKATEL_TEST_UTIL_H_
