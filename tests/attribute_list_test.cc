@@ -25,7 +25,10 @@ TEST(AttributeList, SetOperations) {
       {kUnio, {}, {}, {}},
       // Byte order: upper case before lower case, a prefix before its
       // extensions, bytes above 127 after every ASCII byte.
-      {kUnio, {"a", "\xE9", "AB"}, {"B", "A", ""}, {"", "A", "AB", "B", "a", "\xE9"}},
+      {kUnio,
+       {"a", "\xE9", "AB"},
+       {"B", "A", ""},
+       {"", "A", "AB", "B", "a", "\xE9"}},
       // Kulonbseg keeps A's order and repeats; B's order and repeats do not
       // matter.
       {kKulonbseg, {"A", "B", "A", "C"}, {"A"}, {"B", "C"}},

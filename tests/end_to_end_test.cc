@@ -1,9 +1,8 @@
 // Runs the built program on fixture problems and compares the console, the
 // output file, standard error and the exit status byte for byte.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -95,16 +94,21 @@ TEST_F(EndToEnd, Failures) {
     bool console_transcript;  // else the console stays empty
   } cases[] = {
       // The input cannot be read: OUT is left as it was.
-      {"missing input", nullptr, {"missing.txt", "out.txt"},
+      {"missing input",
+       nullptr,
+       {"missing.txt", "out.txt"},
        "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such file or "
        "directory)\n",
        false},
       {"folder as input",
        [](const EndToEnd& t) { mkdir(t.at("folder").c_str(), 0700); },
        {"folder", "out.txt"},
-       "Hiba: a bemeneti fajl nem olvashato: folder (Is a directory)\n", false},
+       "Hiba: a bemeneti fajl nem olvashato: folder (Is a directory)\n",
+       false},
       // The output cannot be written: the console still gets everything.
-      {"output in a missing folder", nullptr, {"in.txt", "nowhere/out.txt"},
+      {"output in a missing folder",
+       nullptr,
+       {"in.txt", "nowhere/out.txt"},
        "Hiba: a kimeneti fajl nem nyithato meg: nowhere/out.txt (No such file "
        "or directory)\n",
        true},
@@ -113,12 +117,16 @@ TEST_F(EndToEnd, Failures) {
        {"in.txt", "folder"},
        "Hiba: a kimeneti fajl nem nyithato meg: folder (Is a directory)\n",
        true},
-      {"output on a full device", nullptr, {"in.txt", "/dev/full"},
+      {"output on a full device",
+       nullptr,
+       {"in.txt", "/dev/full"},
        "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space left on "
        "device)\n",
        true},
       // Both arguments name one file: refused, the problem untouched.
-      {"same file, other spelling", nullptr, {"in.txt", "./in.txt"},
+      {"same file, other spelling",
+       nullptr,
+       {"in.txt", "./in.txt"},
        "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es ./in.txt\n",
        false},
       {"same file, symbolic link",
@@ -126,13 +134,15 @@ TEST_F(EndToEnd, Failures) {
          ASSERT_EQ(symlink("in.txt", t.at("link").c_str()), 0);
        },
        {"in.txt", "link"},
-       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es link\n", false},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es link\n",
+       false},
       {"same file, hard link",
        [](const EndToEnd& t) {
          ASSERT_EQ(link(t.at("in.txt").c_str(), t.at("hard").c_str()), 0);
        },
        {"hard", "in.txt"},
-       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: hard es in.txt\n", false},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: hard es in.txt\n",
+       false},
   };
   for (const Case& c : cases) {
     remove_tree(dir_);
@@ -143,11 +153,60 @@ TEST_F(EndToEnd, Failures) {
     run_result r = run(c.args);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(r.out, c.console_transcript ? transcript + "\n\n" : "")
-        << c.what;
+    EXPECT_EQ(r.out, c.console_transcript ? transcript + "\n\n" : "") << c.what;
     EXPECT_EQ(read_file(at("in.txt")), problem) << c.what;
     EXPECT_EQ(read_file(at("out.txt")), "earlier content") << c.what;
   }
+}
+
+}  // namespace
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+
+namespace {
+
+// Reads what the program writes to the terminal until `until` has appeared;
+// false when it has not within ten seconds.
+bool read_terminal(int master, std::string& seen, const std::string& until) {
+  while (seen.find(until) == std::string::npos) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return false;
+    char buf[256];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, n);
+  }
+  return true;
+}
+
+TEST(Pause, WaitsForAKeyOnATerminal) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const std::string prompt = "A folytatashoz nyomjon meg egy billentyut . . .";
+  bool prompted = read_terminal(master, seen, prompt);
+  EXPECT_TRUE(prompted) << "seen: " << seen;
+  // The usage line comes before the prompt; the program still runs.
+  EXPECT_NE(seen.find("morkatel <inputfile> <outputfile>"), std::string::npos);
+  EXPECT_LT(seen.find("<outputfile>"), seen.find(prompt));
+  int wstatus = 0;
+  EXPECT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "ended without a key";
+  if (prompted) {
+    ASSERT_EQ(write(master, "x", 1), 1);
+    read_terminal(master, seen, prompt + "\r\n");
+  } else {
+    kill(pid, SIGKILL);
+  }
+  waitpid(pid, &wstatus, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
 }
 
 }  // namespace

@@ -105,21 +105,28 @@ TEST_F(Kinyer, EndOfInput) {
     dependency_list F;
     std::string transcript;
   } cases[] = {
-      {"problem ending in a newline", "A,C B,C\nA,B->C C->B\n",
+      {"problem ending in a newline",
+       "A,C B,C\nA,B->C C->B\n",
        {{"A", "C"}, {"B", "C"}},
        {{{"A", "B"}, {"C"}}, {{"C"}, {"B"}}},
        "A,C\nB,C\n\nA,B->C\nC->B\n"},
-      {"problem ending in its last token", "A,C B,C\nA,B->C C->B",
+      {"problem ending in its last token",
+       "A,C B,C\nA,B->C C->B",
        {{"A", "C"}, {"B", "C"}},
        {{{"A", "B"}, {"C"}}, {{"C"}, {"B"}}},
        "A,C\nB,C\n\nA,B->C\nC->B\n"},
-      {"first token a dependency", "A,B->C\n", {}, {{{"A", "B"}, {"C"}}},
+      {"first token a dependency",
+       "A,B->C\n",
+       {},
+       {{{"A", "B"}, {"C"}}},
        "\nA,B->C\n"},
-      {"no arrow, ending in whitespace", "A,B B,C \n",
+      {"no arrow, ending in whitespace",
+       "A,B B,C \n",
        {{"A", "B"}, {"B", "C"}, {"B", "C"}},
        {{{"B"}, {"C"}}},
        "A,B\nB,C\nB,C\n\nB,C\n"},
-      {"no arrow, ending in its last token", "A,B B,C",
+      {"no arrow, ending in its last token",
+       "A,B B,C",
        {{"A", "B"}, {"B", "C"}},
        {{{"B"}, {"C"}}},
        "A,B\nB,C\n\nB,C\n"},
@@ -144,8 +151,7 @@ TEST_F(Kinyer, RepeatsAndSpaces) {
   dependency_list F;
   // A dependency token equal to the one just before it is dropped; schema
   // tokens never are; "A, B" is two schema tokens.
-  std::string transcript =
-      read("A, B B A->B A->B C->D A->B A->B\n", R, F);
+  std::string transcript = read("A, B B A->B A->B C->D A->B A->B\n", R, F);
   EXPECT_EQ(transcript, "A,\nB\nB\n\nA->B\nC->D\nA->B\n");
   EXPECT_EQ(R, (decomposition{{"A", ""}, {"B"}, {"B"}}));
   ASSERT_EQ(F.size(), 3u);

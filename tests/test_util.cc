@@ -25,7 +25,8 @@ void write_file(const std::string& path, const std::string& content) {
 
 std::string make_temp_dir() {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "morkatel-test-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "morkatel-test-XXXXXX")
+          .string();
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot create a temporary folder");
   return pattern;
@@ -53,7 +54,8 @@ run_result run_program(const std::string& program,
     dup2(err, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
