@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 #else
 #include <sys/stat.h>
 #include <termios.h>
@@ -13,6 +16,8 @@
 #endif
 
 #ifdef _WIN32
+
+bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 void pause_console() {
   int ignored = std::system("PAUSE");
@@ -42,6 +47,8 @@ bool same_file(const char* a, const char* b) {
 }
 
 #else
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 
 void pause_console() {
   // The POSIX shells have no "PAUSE" command: prompt and wait for one key on

@@ -8,6 +8,9 @@
 // standard output are both terminals, and returns at once otherwise.
 void pause_console();
 
+// Whether standard error is a terminal (a console window on Windows).
+bool stderr_is_terminal();
+
 // Whether the two paths name one existing file, through any spelling or
 // link. False when either does not exist.
 bool same_file(const char* a, const char* b);

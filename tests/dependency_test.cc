@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "model.h"
+
 namespace {
 
 using L = attribute_list;
+
+// Every table runs against the fast engine and the step-by-step model.
+struct implementation {
+  const char* name;
+  L (*closure)(const L&, const dependency_list&, L);
+  bool (*preserves)(const decomposition&, const dependency_list&);
+} const kImplementations[] = {
+    {"fast", Linlezar, Fuggorzo},
+    {"model", model::Linlezar, model::Fuggorzo},
+};
 
 std::string show(const L& l) {
   std::string s = "[";
@@ -97,9 +109,12 @@ TEST(Linlezar, CountingRules) {
        {"A"},
        {"A", "N", "Z"}},
   };
-  for (const Case& c : cases) {
-    L got = Linlezar(c.U, c.F, c.X);
-    EXPECT_EQ(got, c.want) << c.what << ": got " << show(got);
+  for (const implementation& impl : kImplementations) {
+    for (const Case& c : cases) {
+      L got = impl.closure(c.U, c.F, c.X);
+      EXPECT_EQ(got, c.want)
+          << impl.name << ", " << c.what << ": got " << show(got);
+    }
   }
 }
 
@@ -127,6 +142,12 @@ TEST(Fuggorzo, Decisions) {
       {"across schemas, a cycle",
        {{"A", "B"}, {"B", "C"}, {"C", "D"}},
        {{{"B"}, {"A"}}, {{"C"}, {"B"}}, {{"D"}, {"C"}}, {{"A"}, {"D"}}},
+       true},
+      // A second pass: B reaches A,B,D only through C,B, and then A,B->D
+      // fires in A,B,D.
+      {"second pass",
+       {{"A", "B", "D"}, {"C", "B"}},
+       {{{"C"}, {"B"}}, {{"A", "B"}, {"D"}}, {{"A", "C"}, {"D"}}},
        true},
       // Empty sides.
       {"empty right side", {{"B"}}, {{{"A"}, {}}}, true},

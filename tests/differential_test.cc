@@ -1,0 +1,207 @@
+// The fast closure and preservation test against the step-by-step model on
+// thousands of generated problems rich in the counting quirks: names shared
+// between key texts (A,B->C and AB->C), right-side names outside every
+// schema, repeated names, empty sides and names, "-" and ">" inside names,
+// bytes above 127. Seeded and reproducible; a failure prints the problem.
+//
+// MORKATEL_DIFFERENTIAL_PROBLEMS=N runs N problems instead of the default.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+
+#include "dependency.h"
+#include "model.h"
+#include "reader.h"
+
+namespace {
+
+// A small generator of its own, so that a seed gives the same problems on
+// every platform and library.
+class generator {
+ public:
+  explicit generator(std::uint64_t seed)
+      : state_(seed * 2862933555777941757u + 1) {}
+  std::uint64_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  int below(int n) {
+    return static_cast<int>(next() % static_cast<std::uint64_t>(n));
+  }
+  bool chance(int percent) { return below(100) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+const char* const kNames[] = {"A",   "B",   "C",        "D", "AB", "BC", "CD",
+                              "A-B", "x>y", "\xC3\xA9", "N", "M",  ""};
+const int kCommonNames = 8;  // the first ones, which schemas mostly hold
+
+std::string pick(generator& g, int pool) { return kNames[g.below(pool)]; }
+
+std::string schema_token(generator& g, int pool) {
+  std::string token = pick(g, pool);
+  for (int n = g.below(4); n > 0; --n) token += "," + pick(g, pool);
+  if (g.chance(5)) token += ",";
+  return token;
+}
+
+std::string name_of(generator& g, const attribute_list& schema) {
+  return schema.empty() ? pick(g, kCommonNames)
+                        : schema[g.below(static_cast<int>(schema.size()))];
+}
+
+// Mostly names of one or two schemas, so that many dependencies are
+// preserved and some only through several schemas.
+std::string dependency_token(generator& g, const decomposition& R) {
+  if (!R.empty() && g.chance(75)) {
+    auto schema = [&]() -> const attribute_list& {
+      return R[g.below(static_cast<int>(R.size()))];
+    };
+    const attribute_list& first = schema();
+    const attribute_list& second = schema();
+    std::string token = name_of(g, first);
+    if (g.chance(50)) token += "," + name_of(g, g.chance(50) ? first : second);
+    token += "->" + name_of(g, g.chance(50) ? first : schema());
+    if (g.chance(20)) token += "," + name_of(g, second);
+    return token;
+  }
+  std::string token;
+  int left = g.below(4);
+  for (int i = 0; i < left; ++i) {
+    if (i > 0) token += g.chance(80) ? "," : "-";
+    token += pick(g, g.chance(85) ? kCommonNames : 13);
+  }
+  if (!g.chance(3)) token += "->";
+  int right = g.below(4);
+  for (int i = 0; i < right; ++i) {
+    if (i > 0) token += ",";
+    std::string name = pick(g, g.chance(80) ? kCommonNames : 13);
+    if (g.chance(5)) name += ">";
+    token += name;
+    if (g.chance(10)) token += "," + name;  // a repeated right-side name
+  }
+  if (g.chance(10)) token += ",";
+  return token;
+}
+
+// A dependency token with the same key text as d, its names joined
+// differently: A,B->C,D may come back as AB->C,D or A,B->CD.
+std::string twin(generator& g, const fuggoseg& d) {
+  auto join = [&g](const attribute_list& side) {
+    std::string text;
+    for (std::size_t i = 0; i < side.size(); ++i)
+      text += (i > 0 && g.chance(50) ? "," : "") + side[i];
+    return text;
+  };
+  return join(d.X) + "->" + join(d.Y);
+}
+
+struct problem {
+  std::vector<std::string> tokens;
+  decomposition R;
+  dependency_list F;
+};
+
+problem make_problem(generator& g) {
+  problem p;
+  bool large = g.chance(30);
+  int schemas = g.below(large ? 10 : 5);
+  int deps = 1 + g.below(large ? 30 : 5);
+  int pool = g.chance(30) ? 13 : kCommonNames;
+  for (int i = 0; i < schemas; ++i) {
+    std::string token = schema_token(g, pool);
+    if (token.find("->") != std::string::npos) continue;
+    p.tokens.push_back(token);
+    attribute_list schema;
+    elemre_bont(schema, token);
+    p.R.push_back(schema);
+  }
+  for (int i = 0; i < deps; ++i) {
+    std::string token = dependency_token(g, p.R);
+    fuggoseg d;
+    szetvalaszt(token, d.X, d.Y);
+    p.tokens.push_back(token);
+    p.F.push_back(d);
+    if (g.chance(25)) {
+      p.tokens.push_back(twin(g, d));
+      szetvalaszt(p.tokens.back(), d.X, d.Y);
+      p.F.push_back(d);
+    }
+  }
+  return p;
+}
+
+std::string show(const problem& p) {
+  std::string s;
+  for (const std::string& t : p.tokens) s += "  '" + t + "'\n";
+  return s;
+}
+
+std::string show(const attribute_list& l) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < l.size(); ++i)
+    s += (i ? ", '" : "'") + l[i] + "'";
+  return s + "]";
+}
+
+// Start lists for closures: each schema, random picks in random order with
+// repeats, names outside the universe, the empty list.
+std::vector<attribute_list> start_lists(generator& g, const problem& p) {
+  std::vector<attribute_list> lists = p.R;
+  lists.push_back({});
+  for (int i = 0; i < 6; ++i) {
+    attribute_list X;
+    for (int n = g.below(5); n > 0; --n) X.push_back(pick(g, 13));
+    lists.push_back(X);
+  }
+  return lists;
+}
+
+int problem_count() {
+  const char* env = std::getenv("MORKATEL_DIFFERENTIAL_PROBLEMS");
+  return env != nullptr ? std::atoi(env) : 4000;
+}
+
+TEST(Differential, FastEngineEqualsModel) {
+  const std::uint64_t seed = 20261216;
+  int preserved = 0, total = problem_count();
+  for (int i = 0; i < total; ++i) {
+    generator g(seed + i);
+    problem p = make_problem(g);
+    attribute_list U;
+    attributal(U, p.R);
+    // Closures over the universe of the problem, and over a universe that
+    // misses some of the schemas' names.
+    attribute_list partial;
+    for (const std::string& name : U)
+      if (g.chance(70)) partial.push_back(name);
+    for (const attribute_list* universe : {&U, &partial}) {
+      for (const attribute_list& X : start_lists(g, p)) {
+        attribute_list want = model::Linlezar(*universe, p.F, X);
+        attribute_list got = Linlezar(*universe, p.F, X);
+        ASSERT_EQ(got, want)
+            << "problem " << i << " (seed " << seed + i << "):\n"
+            << show(p) << "universe " << show(*universe) << ", closure of "
+            << show(X);
+      }
+    }
+    bool want = model::Fuggorzo(p.R, p.F);
+    ASSERT_EQ(Fuggorzo(p.R, p.F), want)
+        << "problem " << i << " (seed " << seed + i << "):\n"
+        << show(p);
+    preserved += want;
+  }
+  // The generator must give both verdicts often, or the comparison of
+  // verdicts says little.
+  EXPECT_GT(preserved, total / 5);
+  EXPECT_LT(preserved, total - total / 5);
+  std::cout << preserved << " of " << total << " problems preserved\n";
+}
+
+}  // namespace
