@@ -10,6 +10,14 @@
 #include "platform.h"
 #include "reader.h"
 
+// The decision this entry makes; the benchmark builds of the same entry swap
+// in the step-by-step model or the reader alone.
+#ifdef MORKATEL_DECISION_HEADER
+#include MORKATEL_DECISION_HEADER
+#else
+#define MORKATEL_DECISION Fuggorzo
+#endif
+
 namespace {
 
 // "Függőségőrzőséget eldöntő program, használata morkatel <inputfile>
@@ -47,7 +55,7 @@ int run(const char* in, const char* out) {
   outf.open(out);
   int open_errno = outf.is_open() ? 0 : errno;
 
-  bool preserved = Fuggorzo();
+  bool preserved = MORKATEL_DECISION();
   if (read_failed()) {
     report("a bemeneti fajl nem olvashato", in, read_errno());
     return 1;
