@@ -14,7 +14,19 @@
 
 #ifdef _WIN32
 
+namespace {
+
+bool is_console(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
 void pause_console() {
+  // From a pipe, a file or NUL, "PAUSE" would print its prompt into the
+  // program's output and wait for a key that may never come.
+  if (!is_console(STD_INPUT_HANDLE) || !is_console(STD_OUTPUT_HANDLE)) return;
   int ignored = std::system("PAUSE");
   (void)ignored;
 }
