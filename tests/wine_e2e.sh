@@ -26,6 +26,9 @@ examples=$root/examples
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server keeps its socket in a folder under TMPDIR: keep it in ours.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"
@@ -97,7 +100,7 @@ verdict "imports only system DLLs: ${imports//$'\n'/ }"
 
 echo "-- starting Wine in a new prefix"
 started=$SECONDS
-if ! wine wineboot --init </dev/null >"$work/wineboot.log" 2>&1; then
+if ! timeout 600 wine wineboot --init </dev/null >"$work/wineboot.log" 2>&1; then
   cat "$work/wineboot.log"
   echo "Wine did not start" >&2
   exit 1
