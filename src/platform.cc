@@ -3,10 +3,7 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-
-#include <cstdio>
 #else
 #include <sys/stat.h>
 #include <termios.h>
@@ -17,9 +14,21 @@
 
 #ifdef _WIN32
 
-bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+namespace {
+
+bool is_console(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+bool stderr_is_terminal() { return is_console(STD_ERROR_HANDLE); }
 
 void pause_console() {
+  // From a pipe, a file or NUL, "PAUSE" would print its prompt into the
+  // program's output and wait for a key that may never come.
+  if (!is_console(STD_INPUT_HANDLE) || !is_console(STD_OUTPUT_HANDLE)) return;
   int ignored = std::system("PAUSE");
   (void)ignored;
 }

@@ -3,9 +3,10 @@
 #define MORKATEL_PLATFORM_H_
 
 // Waits for a key press, as the command interpreter's "PAUSE" does, so that
-// a console window opened for the program stays visible. On Windows it runs
-// "PAUSE" itself; elsewhere it prompts and waits only when standard input and
-// standard output are both terminals, and returns at once otherwise.
+// a console window opened for the program stays visible. It waits only when
+// standard input and standard output are both terminals (consoles on
+// Windows), and returns at once otherwise. On Windows it runs "PAUSE" itself;
+// elsewhere it prompts and reads one key.
 void pause_console();
 
 // Whether standard error is a terminal (a console window on Windows).
