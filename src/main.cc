@@ -2,8 +2,11 @@
 // echoes them to the console and to OUT, and writes whether the
 // decomposition preserves every dependency.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "dependency.h"
@@ -25,6 +28,19 @@ namespace {
 const char kUsage[] =
     "F\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
     "haszn\xE1lata morkatel <inputfile> <outputfile>";
+
+// Memory given back when an allocation fails, so that the message and the
+// pause can still be made.
+char* reserve = nullptr;
+
+void out_of_memory() {
+  delete[] reserve;
+  reserve = nullptr;
+  std::fputs("Hiba: nincs eleg memoria\n", stderr);
+  std::fflush(stderr);
+  pause_console();
+  std::_Exit(1);
+}
 
 void report(const std::string& what, const char* file, int error) {
   std::cerr << "Hiba: " << what << ": " << file;
@@ -83,6 +99,8 @@ int run(const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  reserve = new char[1 << 16];
+  std::set_new_handler(out_of_memory);
   int status = 0;
   if (argc < 3) {
     std::cout << std::endl << kUsage << std::endl;

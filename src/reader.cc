@@ -24,15 +24,34 @@ void write_flushing(std::ostream& os, std::string_view text) {
   }
 }
 
+// Whether the last read of inf failed, keeping the reason of the first
+// failure; errno must have been cleared before that read.
+bool failed_now() {
+  if (!read_failed()) return false;
+  if (saved_read_errno == 0) saved_read_errno = errno;
+  return true;
+}
+
 // Extracts the next token into current; when there is none, current keeps
 // its content. Returns false after a failed read.
 bool next_token(std::string& current) {
   std::string token;
   errno = 0;
   if (inf >> token) current = std::move(token);
-  if (read_failed()) {
-    saved_read_errno = errno;
-    return false;
+  return !failed_now();
+}
+
+// The first token of the problem. A UTF-8 byte-order mark that editors put
+// at the very start of a file is no part of it: when the file starts with
+// one, it is dropped, and when it stood alone, the next token is taken.
+bool first_token(std::string& current) {
+  errno = 0;
+  const bool may_start_with_mark =
+      inf.peek() == std::char_traits<char>::to_int_type('\xEF');
+  if (failed_now() || !next_token(current)) return false;
+  if (may_start_with_mark && current.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    current.erase(0, 3);
+    if (current.empty()) return next_token(current);
   }
   return true;
 }
@@ -53,13 +72,13 @@ void kinyer(decomposition& R, dependency_list& F) {
   attribute_list schema;
   fuggoseg record;
 
-  for (;;) {
-    if (!next_token(current)) return;
-    if (current.find("->") != std::string::npos) break;
+  if (!first_token(current)) return;
+  while (current.find("->") == std::string::npos) {
     write_transcript(current + "\n");
     elemre_bont(schema, current);
     R.push_back(schema);
     if (!inf.good()) break;
+    if (!next_token(current)) return;
   }
 
   write_transcript("\n" + current + "\n");

@@ -20,7 +20,8 @@ void write_transcript(std::string_view text);
 // to F in input order (neither is cleared first), and echoes each accepted
 // token. Tokens before the first one holding "->" are schemas; from it on,
 // dependencies, a token equal to the one just before it being skipped. Stops
-// at end of input or at the first failed read (see read_failed()).
+// at end of input or at the first failed read (see read_failed()). A UTF-8
+// byte-order mark at the very start of the input is skipped.
 void kinyer(decomposition& R, dependency_list& F);
 
 // Clears l and fills it with the comma-separated names of token: n commas

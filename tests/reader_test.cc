@@ -131,6 +131,32 @@ TEST_F(Kinyer, EndOfInput) {
        {{{"B"}, {"C"}}},
        "A,B\nB,C\n\nB,C\n"},
       {"empty file", "", {{}}, {{{}, {}}}, "\n\n\n"},
+      // A UTF-8 byte-order mark at the very start is skipped, alone or
+      // before a token; anywhere else it is part of a name.
+      {"mark before a token",
+       "\xEF\xBB\xBF"
+       "A,B\r\nA->B\r\n",
+       {{"A", "B"}},
+       {{{"A"}, {"B"}}},
+       "A,B\n\nA->B\n"},
+      {"mark alone", "\xEF\xBB\xBF\nA->B", {}, {{{"A"}, {"B"}}}, "\nA->B\n"},
+      {"mark only", "\xEF\xBB\xBF", {{}}, {{{}, {}}}, "\n\n\n"},
+      {"mark after whitespace",
+       " \xEF\xBB\xBF"
+       "A A->B",
+       {{"\xEF\xBB\xBF"
+         "A"}},
+       {{{"A"}, {"B"}}},
+       "\xEF\xBB\xBF"
+       "A\n\nA->B\n"},
+      {"half a mark",
+       "\xEF\xBB"
+       "A A->B",
+       {{"\xEF\xBB"
+         "A"}},
+       {{{"A"}, {"B"}}},
+       "\xEF\xBB"
+       "A\n\nA->B\n"},
       {"whitespace only", " \t\r\n\v\f ", {{}}, {{{}, {}}}, "\n\n\n"},
   };
   for (const Case& c : cases) {
