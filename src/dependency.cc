@@ -347,6 +347,8 @@ class progress_line {
     if (!enabled_ || (done & 63) != 0) return;
     auto now = std::chrono::steady_clock::now();
     if (now - start_ < std::chrono::seconds(1)) return;
+    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
     std::string text = std::to_string(done) + " / " + std::to_string(total_);
     width_ = std::max(width_, text.size());
     std::cerr << '\r' << text << std::flush;
@@ -358,7 +360,7 @@ class progress_line {
   bool enabled_;
   bool shown_ = false;
   std::size_t width_ = 0;
-  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point start_, last_;
 };
 
 }  // namespace
