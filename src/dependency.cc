@@ -130,7 +130,10 @@ class closure_engine {
   // far as the closure gets.
   template <class Next, class Gained>
   bool run_from(const std::vector<int>& start, Next&& next_ready,
-                Gained&& gained, bool started = false);
+                Gained&& gained) {
+    begin(start);
+    return fire_all(next_ready, gained);
+  }
 
   bool in_result(int id) const { return result_stamp_[id] == epoch_; }
 
@@ -148,6 +151,8 @@ class closure_engine {
   // Writes the key text of dependency i to out.
   void key_text(int i, std::string& out) const;
   void begin(const std::vector<int>& start);
+  template <class Next, class Gained>
+  bool fire_all(Next&& next_ready, Gained&& gained);
   template <class Gained>
   bool fire(int current, Gained&& gained);
 
@@ -277,19 +282,16 @@ bool closure_engine::run(const std::vector<int>& start, Gained&& gained) {
   }
   std::sort(ready_.begin(), ready_.end());
   auto next = ready_.begin();
-  return run_from(
-      start, [this, &next] { return next == ready_.end() ? -1 : *next++; },
-      gained, /*started=*/true);
+  return fire_all([this, &next] { return next == ready_.end() ? -1 : *next++; },
+                  gained);
 }
 
 template <class Next, class Gained>
-bool closure_engine::run_from(const std::vector<int>& start, Next&& next_ready,
-                              Gained&& gained, bool started) {
+bool closure_engine::fire_all(Next&& next_ready, Gained&& gained) {
   // Counter method, first in, first out, taken a level at a time: the
   // dependencies that the firings of one level queue come after the whole
   // level, and a firing reads no counter, so the count-down for a level's
   // gained names (repeats included) can wait until the level has fired.
-  if (!started) begin(start);
   pending_.clear();
   bool fired = false;
   auto always = always_ready_.begin();
