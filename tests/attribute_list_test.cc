@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "test_util.h"
+
 namespace {
 
 using L = attribute_list;
-
-std::string show(const L& l) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < l.size(); ++i)
-    s += (i ? ", '" : "'") + l[i] + "'";
-  return s + "]";
-}
 
 TEST(AttributeList, SetOperations) {
   enum Op { kUnio, kKulonbseg, kMetszet };

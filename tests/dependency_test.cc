@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model.h"
+#include "test_util.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ struct implementation {
     {"fast", Linlezar, Fuggorzo},
     {"model", model::Linlezar, model::Fuggorzo},
 };
-
-std::string show(const L& l) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < l.size(); ++i)
-    s += (i ? ", '" : "'") + l[i] + "'";
-  return s + "]";
-}
 
 TEST(Linlezar, CountingRules) {
   struct Case {

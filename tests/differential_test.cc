@@ -14,6 +14,7 @@
 #include "dependency.h"
 #include "model.h"
 #include "reader.h"
+#include "test_util.h"
 
 namespace {
 
@@ -141,13 +142,6 @@ std::string show(const problem& p) {
   std::string s;
   for (const std::string& t : p.tokens) s += "  '" + t + "'\n";
   return s;
-}
-
-std::string show(const attribute_list& l) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < l.size(); ++i)
-    s += (i ? ", '" : "'") + l[i] + "'";
-  return s + "]";
 }
 
 // Start lists for closures: each schema, random picks in random order with

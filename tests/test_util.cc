@@ -10,6 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 
+std::string show(const attribute_list& l) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < l.size(); ++i)
+    s += (i ? ", '" : "'") + l[i] + "'";
+  return s + "]";
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "attribute_list.h"
+
+// The list as ['A', 'B'], for failure messages.
+std::string show(const attribute_list& l);
+
 // The whole content of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
