@@ -138,7 +138,7 @@ problem make_problem(generator& g) {
   return p;
 }
 
-std::string show(const problem& p) {
+std::string show_problem(const problem& p) {
   std::string s;
   for (const std::string& t : p.tokens) s += "  '" + t + "'\n";
   return s;
@@ -181,14 +181,14 @@ TEST(Differential, FastEngineEqualsModel) {
         attribute_list got = Linlezar(*universe, p.F, X);
         ASSERT_EQ(got, want)
             << "problem " << i << " (seed " << seed + i << "):\n"
-            << show(p) << "universe " << show(*universe) << ", closure of "
-            << show(X);
+            << show_problem(p) << "universe " << show(*universe)
+            << ", closure of " << show(X);
       }
     }
     bool want = model::Fuggorzo(p.R, p.F);
     ASSERT_EQ(Fuggorzo(p.R, p.F), want)
         << "problem " << i << " (seed " << seed + i << "):\n"
-        << show(p);
+        << show_problem(p);
     preserved += want;
   }
   // The generator must give both verdicts often, or the comparison of
