@@ -138,7 +138,7 @@ class closure_engine {
   bool in_result(int id) const { return result_stamp_[id] == epoch_; }
 
   // Dependencies that share key text k, in list order, and the universe
-  // names of their left sides (once per occurrence).
+  // names of their left sides, each once.
   const slices& records_of_key() const { return records_of_key_; }
   const slices& key_names() const { return key_names_; }
   int key_of(int record) const { return key_of_[record]; }
@@ -162,8 +162,9 @@ class closure_engine {
     if (counter_stamp_[k] != epoch_) {
       counter_stamp_[k] = epoch_;
       long long c = 0;
-      for (const int* n = key_names_.first(k); n != key_names_.last(k); ++n)
-        c += start_stamp_[*n] != epoch_;
+      for (int i = key_names_.begin[k]; i < key_names_.begin[k + 1]; ++i)
+        if (start_stamp_[key_names_.items[i]] != epoch_)
+          c += key_name_count_[i];
       counter_[k] = c;
     }
     return counter_[k];
@@ -178,8 +179,9 @@ class closure_engine {
   std::vector<int> key_of_;  // per dependency: its key text's id
   slices occurrences_;       // per name: dependencies, once per occurrence
   slices records_of_key_;    // per key: its dependencies, in order
-  slices key_names_;         // per key: universe names of its left sides
-  std::vector<int> always_ready_;  // dependencies whose key has none
+  slices key_names_;  // per key: universe names of its left sides, once each
+  std::vector<int> key_name_count_;  // parallel: their occurrences
+  std::vector<int> always_ready_;    // dependencies whose key has none
 
   // Per closure.
   unsigned epoch_ = 0;
@@ -230,11 +232,22 @@ void closure_engine::finish() {
   for (int i = 0; i < n_deps; ++i)
     records_of_key_.items[per_key[key_of_[i]]++] = i;
 
+  // Each key's universe names once, with their number of occurrences: a
+  // key text that many dependencies share costs no more per closure.
+  std::vector<int> slot(n_names, -1);
   for (int k = 0; k < n_keys; ++k) {
+    const int first = static_cast<int>(key_names_.items.size());
     for (const int* r = records_of_key_.first(k); r != records_of_key_.last(k);
          ++r)
-      for (const int* n = left_.first(*r); n != left_.last(*r); ++n)
-        if (in_universe(*n)) key_names_.items.push_back(*n);
+      for (const int* n = left_.first(*r); n != left_.last(*r); ++n) {
+        if (!in_universe(*n)) continue;
+        if (slot[*n] < first) {
+          slot[*n] = static_cast<int>(key_names_.items.size());
+          key_names_.items.push_back(*n);
+          key_name_count_.push_back(0);
+        }
+        ++key_name_count_[slot[*n]];
+      }
     key_names_.close_slice();
   }
   for (int i = 0; i < n_deps; ++i) {
