@@ -69,7 +69,8 @@ def peak_memory(binary, problem, out):
 
 def measure(binary, problem, out, runs):
     """Median wall seconds over runs, and the peak memory."""
-    run_once(binary, problem, out)  # warms the caches; not counted
+    if runs > 1:
+        run_once(binary, problem, out)  # warms the caches; not counted
     times = [run_once(binary, problem, out) for _ in range(runs)]
     return statistics.median(times), peak_memory(binary, problem, out)
 
