@@ -103,6 +103,17 @@ problem million_schemas() {
   return {join(schemas), transcript(schemas, {"a"}, "Fuggosegorzo")};
 }
 
+// The schema a,b and a million dependencies a->b, b->a in turn: each lies
+// in the schema, so all are preserved; a key text shared by half a million
+// dependencies must not cost time for each of them in turn.
+problem million_alternating_dependencies() {
+  std::vector<std::string> tokens{"a,b"}, dependencies;
+  for (int i = 0; i < kMillion; ++i)
+    dependencies.push_back(i % 2 == 0 ? "a->b" : "b->a");
+  tokens.insert(tokens.end(), dependencies.begin(), dependencies.end());
+  return {join(tokens), transcript({"a,b"}, dependencies, "Fuggosegorzo")};
+}
+
 // A million equal dependency tokens in a row are echoed and kept once; the
 // different one after them is read again.
 problem million_repeats() {
@@ -190,6 +201,8 @@ TEST_F(HostileInput, Transcripts) {
       // Size; none of these ends with a newline.
       {"one token of 16 MiB", huge_token, feed::file, 0},
       {"a million schemas", million_schemas, feed::file, 0},
+      {"a million dependencies, two texts in turn",
+       million_alternating_dependencies, feed::file, 0},
       {"a million equal dependencies in a row", million_repeats, feed::file, 0},
       {"a chain of 100000 links", long_chain, feed::file, 0},
       // Not a regular file.
