@@ -105,6 +105,12 @@ TEST_F(EndToEnd, Failures) {
        {"folder", "out.txt"},
        "Hiba: a bemeneti fajl nem olvashato: folder (Is a directory)\n",
        false},
+      {"empty name as input",
+       nullptr,
+       {"", "out.txt"},
+       "Hiba: a bemeneti fajl nem nyithato meg:  (No such file or "
+       "directory)\n",
+       false},
       // The output cannot be written: the console still gets everything.
       {"output in a missing folder",
        nullptr,
@@ -122,6 +128,12 @@ TEST_F(EndToEnd, Failures) {
        {"in.txt", "/dev/full"},
        "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space left on "
        "device)\n",
+       true},
+      {"empty name as output",
+       nullptr,
+       {"in.txt", ""},
+       "Hiba: a kimeneti fajl nem nyithato meg:  (No such file or "
+       "directory)\n",
        true},
       // Both arguments name one file: refused, the problem untouched.
       {"same file, other spelling",
@@ -142,6 +154,26 @@ TEST_F(EndToEnd, Failures) {
        },
        {"hard", "in.txt"},
        "Hiba: a bemeneti es a kimeneti fajl ugyanaz: hard es in.txt\n",
+       false},
+      {"same file, a symbolic and a hard link",
+       [](const EndToEnd& t) {
+         ASSERT_EQ(symlink("in.txt", t.at("link").c_str()), 0);
+         ASSERT_EQ(link(t.at("in.txt").c_str(), t.at("hard").c_str()), 0);
+       },
+       {"link", "hard"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: link es hard\n",
+       false},
+      {"same file, through a linked folder",
+       [](const EndToEnd& t) {
+         ASSERT_EQ(symlink(".", t.at("here").c_str()), 0);
+       },
+       {"in.txt", "here/in.txt"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: in.txt es here/in.txt\n",
+       false},
+      {"same device",
+       nullptr,
+       {"/dev/null", "/dev/null"},
+       "Hiba: a bemeneti es a kimeneti fajl ugyanaz: /dev/null es /dev/null\n",
        false},
   };
   for (const Case& c : cases) {

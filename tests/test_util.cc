@@ -59,6 +59,7 @@ run_result run_program(const std::string& program,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    alarm(kHangGuardSeconds);  // kept across execv
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
@@ -71,6 +72,7 @@ run_result run_program(const std::string& program,
   waitpid(pid, &wstatus, 0);
   run_result r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   remove_tree(dir);

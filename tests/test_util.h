@@ -23,8 +23,13 @@ void remove_tree(const std::string& path);
 
 struct run_result {
   int status;  // exit status, or -1 when the program did not exit normally
+  int signal;  // the signal that ended it, or 0
   std::string out, err;
 };
+
+// A run still going after this long is ended by SIGALRM, so that a program
+// that hangs fails its test instead of stopping the whole suite.
+constexpr unsigned kHangGuardSeconds = 300;
 
 // Runs the program with the arguments in folder cwd, standard input from
 // /dev/null, and collects its exit status, standard output and error.
