@@ -634,24 +634,6 @@ bool Fuggorzo(const decomposition& R, const dependency_list& F) {
     next_pass.clear();
   };
 
-  // The universe names of each key text, once each: a key text that many
-  // dependencies share lists its names once per occurrence, and walking those
-  // for every one of the dependencies would take time quadratic in their
-  // number.
-  slices distinct_key_names;
-  {
-    const slices& key_names = engine.key_names();
-    std::vector<int> taken(n_names, -1);
-    for (int k = 0; k < key_names.size(); ++k) {
-      for (const int* n = key_names.first(k); n != key_names.last(k); ++n)
-        if (taken[*n] != k) {
-          taken[*n] = k;
-          distinct_key_names.items.push_back(*n);
-        }
-      distinct_key_names.close_slice();
-    }
-  }
-
   // Whether one schema holds Y and every universe name of dependency i's key
   // text, all of them in X (Z as it starts): the closure at that schema's
   // visit, which pass one makes, then finds i ready at the start and fires
@@ -660,7 +642,7 @@ bool Fuggorzo(const decomposition& R, const dependency_list& F) {
   auto settled_in_one_schema = [&](int i) {
     needed.clear();
     const int k = engine.key_of(i);
-    const slices& key_names = distinct_key_names;
+    const slices& key_names = engine.key_names();
     for (const int* n = key_names.first(k); n != key_names.last(k); ++n) {
       if (z_stamp[*n] != dep) return false;
       needed.push_back(*n);
