@@ -142,6 +142,8 @@ class closure_engine {
   const slices& records_of_key() const { return records_of_key_; }
   const slices& key_names() const { return key_names_; }
   int key_of(int record) const { return key_of_[record]; }
+  // Whether a dependency has the same sides as an earlier one.
+  bool is_repeat(int record) const { return repeat_[record] != 0; }
   const slices& occurrences() const { return occurrences_; }
 
  private:
@@ -175,10 +177,11 @@ class closure_engine {
   std::vector<std::string_view> names_;
   std::vector<char> in_universe_;
 
-  slices left_, right_;      // per dependency: its names
-  std::vector<int> key_of_;  // per dependency: its key text's id
-  slices occurrences_;       // per name: dependencies, once per occurrence
-  slices records_of_key_;    // per key: its dependencies, in order
+  slices left_, right_;       // per dependency: its names
+  std::vector<int> key_of_;   // per dependency: its key text's id
+  std::vector<char> repeat_;  // per dependency: same sides as an earlier one
+  slices occurrences_;        // per name: dependencies, once per occurrence
+  slices records_of_key_;     // per key: its dependencies, in order
   slices key_names_;  // per key: universe names of its left sides, once each
   std::vector<int> key_name_count_;  // parallel: their occurrences
   std::vector<int> always_ready_;    // dependencies whose key has none
@@ -250,9 +253,32 @@ void closure_engine::finish() {
       }
     key_names_.close_slice();
   }
+  // A dependency with the same sides as an earlier one never adds anything
+  // when it fires in a first queue: the earlier one has fired before it.
+  id_table contents;
+  repeat_.assign(n_deps, 0);
+  auto same_sides = [this](int a, int b) {
+    return std::equal(left_.first(a), left_.last(a), left_.first(b),
+                      left_.last(b)) &&
+           std::equal(right_.first(a), right_.last(a), right_.first(b),
+                      right_.last(b));
+  };
+  for (int i = 0; i < n_deps; ++i) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const int* n = left_.first(i); n != left_.last(i); ++n)
+      hash = (hash ^ static_cast<std::uint64_t>(*n)) * 1099511628211u;
+    hash = (hash ^ 0xFFFFFFFFu) * 1099511628211u;
+    for (const int* n = right_.first(i); n != right_.last(i); ++n)
+      hash = (hash ^ static_cast<std::uint64_t>(*n)) * 1099511628211u;
+    if (contents.find(hash, [&](int j) { return same_sides(i, j); }) >= 0)
+      repeat_[i] = 1;
+    else
+      contents.add(hash, i);
+  }
   for (int i = 0; i < n_deps; ++i) {
     int k = key_of_[i];
-    if (key_names_.first(k) == key_names_.last(k)) always_ready_.push_back(i);
+    if (key_names_.first(k) == key_names_.last(k) && !repeat_[i])
+      always_ready_.push_back(i);
   }
 
   counter_stamp_.assign(n_keys, 0);
@@ -289,8 +315,9 @@ bool closure_engine::run(const std::vector<int>& start, Gained&& gained) {
     for (const int* e = occurrences_.first(n); e != occurrences_.last(n); ++e) {
       int k = key_of_[*e];
       if (counter_stamp_[k] != epoch_ && counter(k) == 0)
-        ready_.insert(ready_.end(), records_of_key_.first(k),
-                      records_of_key_.last(k));
+        for (const int* r = records_of_key_.first(k);
+             r != records_of_key_.last(k); ++r)
+          if (!repeat_[*r]) ready_.push_back(*r);
     }
   }
   std::sort(ready_.begin(), ready_.end());
@@ -522,7 +549,7 @@ const inside_table* schema_tables::inside(int s) {
       }
       if (!inside) continue;
       for (const int* r = records.first(k); r != records.last(k); ++r)
-        entries.push_back({*r, mask});
+        if (!engine_.is_repeat(*r)) entries.push_back({*r, mask});
     }
   }
   inside_table table;
