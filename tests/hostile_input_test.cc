@@ -114,6 +114,18 @@ problem million_alternating_dependencies() {
   return {join(tokens), transcript({"a,b"}, dependencies, "Fuggosegorzo")};
 }
 
+// The schemas a,b and b,c, and a->b, b->c, a->c over and over: no schema
+// holds a->c, so each of its third of a million copies needs closures,
+// whose first queues must not hold every copy of a->b and b->c.
+problem million_repeated_triples() {
+  std::vector<std::string> tokens{"a,b", "b,c"}, dependencies;
+  for (int i = 0; i < kMillion; ++i)
+    dependencies.push_back(i % 3 == 0 ? "a->b" : i % 3 == 1 ? "b->c" : "a->c");
+  tokens.insert(tokens.end(), dependencies.begin(), dependencies.end());
+  return {join(tokens),
+          transcript({"a,b", "b,c"}, dependencies, "Fuggosegorzo")};
+}
+
 // A million equal dependency tokens in a row are echoed and kept once; the
 // different one after them is read again.
 problem million_repeats() {
@@ -204,6 +216,8 @@ TEST_F(HostileInput, Transcripts) {
       {"a million dependencies, two texts in turn",
        million_alternating_dependencies, feed::file, 0},
       {"a million equal dependencies in a row", million_repeats, feed::file, 0},
+      {"a million dependencies, three texts over and over",
+       million_repeated_triples, feed::file, 0},
       {"a chain of 100000 links", long_chain, feed::file, 0},
       // Not a regular file.
       {"/dev/null", empty_problem, feed::dev_null, 0},
