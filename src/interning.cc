@@ -1,0 +1,128 @@
+#include "interning.h"
+
+#include <chrono>
+#include <new>
+#include <random>
+
+namespace {
+
+// The run's secret: from the system's random source, mixed with the clock
+// and an address in case that source is weak.
+struct secret {
+  std::uint64_t k0, k1;
+  secret() {
+    std::random_device device;
+    std::uint64_t clock = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t where = reinterpret_cast<std::uintptr_t>(this);
+    k0 = (std::uint64_t{device()} << 32 | device()) ^ clock;
+    k1 = (std::uint64_t{device()} << 32 | device()) ^
+         (where * 0x9E3779B97F4A7C15u);
+  }
+};
+
+const secret& run_secret() {
+  static const secret s;
+  return s;
+}
+
+std::uint64_t rotl(std::uint64_t x, int b) {
+  return (x << b) | (x >> (64 - b));
+}
+
+// SipHash-1-3: one compression round per 8-byte word, three at the end.
+class siphash {
+ public:
+  siphash(std::uint64_t k0, std::uint64_t k1)
+      : v0_(k0 ^ 0x736f6d6570736575u),
+        v1_(k1 ^ 0x646f72616e646f6du),
+        v2_(k0 ^ 0x6c7967656e657261u),
+        v3_(k1 ^ 0x7465646279746573u) {}
+
+  void word(std::uint64_t m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+  }
+
+  std::uint64_t finish(std::uint64_t last) {
+    word(last);
+    v2_ ^= 0xff;
+    round();
+    round();
+    round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  void round() {
+    v0_ += v1_;
+    v1_ = rotl(v1_, 13) ^ v0_;
+    v0_ = rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = rotl(v1_, 17) ^ v2_;
+    v2_ = rotl(v2_, 32);
+  }
+
+  std::uint64_t v0_, v1_, v2_, v3_;
+};
+
+}  // namespace
+
+void slices::close_slice() {
+  if (items.size() >= kNone) throw std::bad_alloc();
+  begin.push_back(static_cast<std::uint32_t>(items.size()));
+}
+
+std::uint64_t keyed_hash(std::string_view bytes) {
+  const secret& s = run_secret();
+  siphash h(s.k0, s.k1);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t m = 0;
+    for (int b = 0; b < 8; ++b)
+      m |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
+    h.word(m);
+  }
+  std::uint64_t last = std::uint64_t{bytes.size() & 0xff} << 56;
+  for (int b = 0; i + b < bytes.size(); ++b)
+    last |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
+  return h.finish(last);
+}
+
+std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,
+                         std::uint64_t salt) {
+  const secret& s = run_secret();
+  siphash h(s.k0 ^ salt, s.k1);
+  for (; last - first >= 2; first += 2)
+    h.word(std::uint64_t{first[0]} | std::uint64_t{first[1]} << 32);
+  std::uint64_t tail = std::uint64_t{1} << 63;
+  if (first != last) tail |= std::uint64_t{1} << 62 | *first;
+  return h.finish(tail);
+}
+
+std::uint32_t name_table::intern(std::string_view name) {
+  const std::uint64_t hash = keyed_hash(name);
+  std::uint32_t id = ids_.find(
+      hash, [&](std::uint32_t other) { return this->name(other) == name; });
+  if (id != kNone) return id;
+  if (bytes_.size() + name.size() >= kNone || end_.size() + 1 >= kNone)
+    throw std::bad_alloc();
+  id = size();
+  bytes_.append(name.data(), name.size());
+  end_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  ids_.add(hash, id, [this](std::uint32_t other) {
+    return keyed_hash(this->name(other));
+  });
+  return id;
+}
+
+std::uint32_t name_table::find(std::string_view name) const {
+  return ids_.find(keyed_hash(name), [&](std::uint32_t other) {
+    return this->name(other) == name;
+  });
+}

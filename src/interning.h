@@ -1,0 +1,117 @@
+// Flat tables of ids, a keyed hash, and the interning of names.
+//
+// A problem is held once, compactly: each distinct name's bytes are stored
+// once and named by a dense id, and every list of names is a slice of ids
+// in one flat array.
+#ifndef MORKATEL_INTERNING_H_
+#define MORKATEL_INTERNING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The id that names nothing.
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// Slices of one flat array of ids: slice i is items[begin[i] .. begin[i+1]).
+// Ids are appended to the open slice and close_slice() ends it; the
+// number of items is limited to 2^32 - 1 (past it, std::bad_alloc).
+struct slices {
+  std::vector<std::uint32_t> begin{0};
+  std::vector<std::uint32_t> items;
+
+  std::uint32_t size() const {
+    return static_cast<std::uint32_t>(begin.size() - 1);
+  }
+  const std::uint32_t* first(std::uint32_t i) const {
+    return items.data() + begin[i];
+  }
+  const std::uint32_t* last(std::uint32_t i) const {
+    return items.data() + begin[i + 1];
+  }
+  std::uint32_t length(std::uint32_t i) const {
+    return begin[i + 1] - begin[i];
+  }
+  void push(std::uint32_t id) { items.push_back(id); }
+  void close_slice();
+};
+
+// A hash of bytes keyed by a secret drawn once per run, so that no input
+// can choose names that fall into one slot of a table.
+std::uint64_t keyed_hash(std::string_view bytes);
+
+// The same for a sequence of ids, with a salt that tells sequences of
+// different roles apart.
+std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,
+                         std::uint64_t salt);
+
+// Open addressing with linear probing over ids. It stores the ids alone:
+// the caller tells whether an id holds the item sought, and gives an id's
+// hash again when the table grows.
+class id_table {
+ public:
+  // The id added with this hash for which same(id) holds, or kNone.
+  template <class Same>
+  std::uint32_t find(std::uint64_t hash, Same&& same) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      if (slots_[i] == kNone) return kNone;
+      if (same(slots_[i])) return slots_[i];
+    }
+  }
+
+  // Adds an id whose item is not in the table yet.
+  template <class HashOf>
+  void add(std::uint64_t hash, std::uint32_t id, HashOf&& hash_of) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) {
+      std::vector<std::uint32_t> old;
+      old.swap(slots_);
+      slots_.assign(old.empty() ? 16 : 2 * old.size(), kNone);
+      for (std::uint32_t other : old)
+        if (other != kNone) place(hash_of(other), other);
+    }
+    place(hash, id);
+    ++count_;
+  }
+
+  // Frees the table.
+  void clear() {
+    std::vector<std::uint32_t>().swap(slots_);
+    count_ = 0;
+  }
+
+ private:
+  std::size_t mask() const { return slots_.size() - 1; }
+  void place(std::uint64_t hash, std::uint32_t id) {
+    std::size_t i = hash & mask();
+    while (slots_[i] != kNone) i = (i + 1) & mask();
+    slots_[i] = id;
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::size_t count_ = 0;
+};
+
+// Distinct names and their ids, 0, 1, ... in the order they were first
+// interned. Each name's bytes are stored once.
+class name_table {
+ public:
+  // The id of name, interning it when new.
+  std::uint32_t intern(std::string_view name);
+  // The id of name, or kNone when it was never interned.
+  std::uint32_t find(std::string_view name) const;
+  std::string_view name(std::uint32_t id) const {
+    std::uint32_t from = id == 0 ? 0 : end_[id - 1];
+    return std::string_view(bytes_).substr(from, end_[id] - from);
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(end_.size()); }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> end_;  // per id: where its bytes end
+  id_table ids_;
+};
+
+#endif  // MORKATEL_INTERNING_H_
