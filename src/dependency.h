@@ -2,15 +2,18 @@
 #ifndef MORKATEL_DEPENDENCY_H_
 #define MORKATEL_DEPENDENCY_H_
 
-#include "attribute_list.h"
+#include <cstdint>
+#include <vector>
 
-// The closure of X under F by the counter method, over the universe U.
-// Dependencies with the same key text share one counter; a name gained
-// counts down every dependency whose left side holds it, once per repeat in
-// the firing right side, even when the name lies outside U; only a counter
-// that reaches exactly 0 queues the record that brought it there. The queue
-// fires first in, first out. Returns X as passed (order and repeats kept)
-// when nothing fires, otherwise a normalised list.
+#include "attribute_list.h"
+#include "closure_engine.h"
+#include "index_set.h"
+#include "problem.h"
+#include "schema_index.h"
+
+// The closure of X under F by the counter method, over the universe U (see
+// closure_engine.h for the counting rules). Returns X as passed (order and
+// repeats kept) when nothing fires, otherwise a normalised list.
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
                         attribute_list X);
 
@@ -18,10 +21,59 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
 // Z grows from X by (Linlezar(Z & R) & R) schema by schema until a whole pass
 // adds nothing, and Y must lie in Z. Stops at the first dependency that fails.
 bool Fuggorzo(const decomposition& R, const dependency_list& F);
+bool Fuggorzo(const compact_problem& p);
 
-// Reads the problem from inf with kinyer (writing the echo of the
-// transcript) and decides it as above. After a failed read it returns false
-// without deciding; the caller tells that case apart by read_failed().
+// Reads the problem from inf (writing the echo of the transcript) and
+// decides it as above. After a failed read it returns false without
+// deciding; the caller tells that case apart by read_failed().
 bool Fuggorzo();
+
+// The preservation test of one problem, dependency by dependency. Z grows
+// as the passes over the schemas would grow it, but a schema is visited
+// again only when its part of Z has grown (the same start set gives the
+// same closure), and a dependency is settled as soon as Y lies in Z.
+class preservation_test {
+ public:
+  // The problem must outlive the test.
+  explicit preservation_test(const compact_problem& p);
+
+  // Whether dependency i is preserved.
+  bool preserves(std::uint32_t i);
+
+ private:
+  enum class outcome { preserved, lost, open };
+  outcome start_dependency(std::uint32_t i);
+  bool settled_in_one_schema(std::uint32_t i);
+  void visit_schema(std::uint32_t s);
+  void closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
+  bool resumes_last_closure() const;
+  void add_to_z(std::uint32_t n);
+  void end_dependency();
+  bool in_z(std::uint32_t n) const { return z_stamp_[n] == dep_; }
+  bool wanted(std::uint32_t n) const { return y_stamp_[n] == dep_; }
+
+  const compact_problem& p_;
+  std::vector<char> in_universe_;
+  closure_engine engine_;
+  schema_index index_;
+  // The closure of the empty list, the same in every schema: its names, and
+  // the schemas it reaches (their first visit adds to Z with no name of Z).
+  std::vector<char> in_empty_closure_;
+  std::vector<std::uint32_t> empty_closure_schemas_;
+
+  // Per dependency, reset by stamping: Z, the wanted right-side names not
+  // yet in Z, and the schemas whose part of Z has grown since their last
+  // visit, taken in order from the current position, round and round.
+  std::uint32_t dep_ = 0;
+  std::vector<std::uint32_t> z_stamp_, y_stamp_;
+  std::uint32_t missing_ = 0;
+  index_set changed_;
+  std::uint32_t position_ = 0;
+
+  // Per visit: the schema's names, its names in Z, and what it adds.
+  std::uint32_t visit_ = 0;
+  std::vector<std::uint32_t> visit_stamp_;
+  std::vector<std::uint32_t> start_, part_, needed_;
+};
 
 #endif  // MORKATEL_DEPENDENCY_H_

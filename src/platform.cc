@@ -1,6 +1,9 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -89,3 +92,25 @@ bool same_file(const char* a, const char* b) {
 }
 
 #endif
+
+progress_line::progress_line(std::size_t total)
+    : total_(total),
+      enabled_(stderr_is_terminal()),
+      start_(std::chrono::steady_clock::now()) {}
+
+progress_line::~progress_line() {
+  if (shown_)
+    std::cerr << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+}
+
+void progress_line::show(std::size_t done) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < std::chrono::seconds(1)) return;
+  if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+  last_ = now;
+  const std::string text =
+      std::to_string(done) + " / " + std::to_string(total_);
+  width_ = std::max(width_, text.size());
+  std::cerr << '\r' << text << std::flush;
+  shown_ = true;
+}

@@ -2,6 +2,9 @@
 #ifndef MORKATEL_PLATFORM_H_
 #define MORKATEL_PLATFORM_H_
 
+#include <chrono>
+#include <cstddef>
+
 // Waits for a key press, as the command interpreter's "PAUSE" does, so that
 // a console window opened for the program stays visible. It waits only when
 // standard input and standard output are both terminals (consoles on
@@ -11,6 +14,27 @@ void pause_console();
 
 // Whether standard error is a terminal (a console window on Windows).
 bool stderr_is_terminal();
+
+// Shows "done / total" on standard error while a long decision runs, when
+// standard error is a terminal: from its first second on, at most ten times
+// a second. The line is erased when the object goes.
+class progress_line {
+ public:
+  explicit progress_line(std::size_t total);
+  ~progress_line();
+  void update(std::size_t done) {
+    if (enabled_ && (done & 63) == 0) show(done);
+  }
+
+ private:
+  void show(std::size_t done);
+
+  std::size_t total_;
+  bool enabled_;
+  bool shown_ = false;
+  std::size_t width_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+};
 
 // Whether the two paths name one existing file, through any spelling or
 // link. False when either does not exist.

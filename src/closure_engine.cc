@@ -1,0 +1,388 @@
+#include "closure_engine.h"
+
+#include <algorithm>
+#include <string>
+
+closure_engine::closure_engine(const name_table& names, const slices& left,
+                               const slices& right,
+                               const std::vector<char>& in_universe)
+    : left_(left), right_(right), in_universe_(in_universe) {
+  const std::uint32_t n_names = names.size();
+  derivable_.assign(n_names, 0);
+  for (std::uint32_t n : right_.items) derivable_[n] = 1;
+  build_keys(names);
+  build_occurrences();
+  build_key_names();
+  find_repeats();
+
+  const std::uint32_t n_keys = records_of_key_.size();
+  std::vector<char> has_universe_name(n_keys, 0);
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+      if (in_universe_[*n]) has_universe_name[key_of_[i]] = 1;
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    if (!has_universe_name[key_of_[i]] && !repeat_[i])
+      always_ready_.push_back(i);
+
+  build_ranks();
+  // Dependencies that fire at the start without a start name on their own
+  // left side: those of keys without universe names, and those whose key
+  // has universe names on other dependencies' left sides only.
+  std::vector<char> own_universe_name(left_.size(), 0);
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+      if (in_universe_[*n]) own_universe_name[i] = 1;
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    if (!own_universe_name[i])
+      for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
+        always_rank_ = std::min(always_rank_, rank_[*y]);
+
+  counter_stamp_.assign(n_keys, 0);
+  counter_.assign(n_keys, 0);
+  start_stamp_.assign(n_names, 0);
+  result_stamp_.assign(n_names, 0);
+  gained_in_.assign(n_names, 0);
+  live_stamp_.assign(n_names, 0);
+  live_slot_.assign(n_names, 0);
+}
+
+void closure_engine::build_keys(const name_table& names) {
+  // Key texts, as FuggToString writes them, told apart by hash and text.
+  auto key_text = [&](std::uint32_t i, std::string& out) {
+    out.clear();
+    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+      out += names.name(*n);
+    out += "->";
+    for (const std::uint32_t* n = right_.first(i); n != right_.last(i); ++n)
+      out += names.name(*n);
+  };
+  const std::uint32_t n_deps = left_.size();
+  id_table keys;
+  std::vector<std::uint32_t> first_with_key;
+  std::string key, other;
+  key_of_.reserve(n_deps);
+  for (std::uint32_t i = 0; i < n_deps; ++i) {
+    key_text(i, key);
+    std::uint32_t k = keys.find(keyed_hash(key), [&](std::uint32_t id) {
+      key_text(first_with_key[id], other);
+      return other == key;
+    });
+    if (k == kNone) {
+      k = static_cast<std::uint32_t>(first_with_key.size());
+      keys.add(keyed_hash(key), k, [&](std::uint32_t id) {
+        key_text(first_with_key[id], other);
+        return keyed_hash(other);
+      });
+      first_with_key.push_back(i);
+    }
+    key_of_.push_back(k);
+  }
+  const std::uint32_t n_keys =
+      static_cast<std::uint32_t>(first_with_key.size());
+  std::vector<std::uint32_t>().swap(first_with_key);
+  keys.clear();
+
+  std::vector<std::uint32_t>& begin = records_of_key_.begin;
+  begin.assign(n_keys + 1, 0);
+  for (std::uint32_t k : key_of_) ++begin[k + 1];
+  for (std::uint32_t k = 0; k < n_keys; ++k) begin[k + 1] += begin[k];
+  records_of_key_.items.resize(n_deps);
+  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+  for (std::uint32_t i = 0; i < n_deps; ++i)
+    records_of_key_.items[next[key_of_[i]]++] = i;
+}
+
+void closure_engine::build_occurrences() {
+  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  std::vector<std::uint32_t>& begin = occurrences_.begin;
+  begin.assign(n_names + 1, 0);
+  for (std::uint32_t n : left_.items) ++begin[n + 1];
+  for (std::uint32_t n = 0; n < n_names; ++n) begin[n + 1] += begin[n];
+  occurrences_.items.resize(left_.items.size());
+  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+      occurrences_.items[next[*n]++] = i;
+}
+
+void closure_engine::build_key_names() {
+  // Each shared key's universe names once, with their number of
+  // occurrences: a key text that many dependencies share costs no more per
+  // closure than one.
+  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  std::vector<std::uint32_t> slot(n_names, kNone);
+  for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
+    const std::uint32_t first =
+        static_cast<std::uint32_t>(key_names_.items.size());
+    if (records_of_key_.length(k) > 1) {
+      for (const std::uint32_t* r = records_of_key_.first(k);
+           r != records_of_key_.last(k); ++r)
+        for (const std::uint32_t* n = left_.first(*r); n != left_.last(*r);
+             ++n) {
+          if (!in_universe_[*n]) continue;
+          if (slot[*n] == kNone || slot[*n] < first) {
+            slot[*n] = static_cast<std::uint32_t>(key_names_.items.size());
+            key_names_.push(*n);
+            key_name_count_.push_back(0);
+          }
+          ++key_name_count_[slot[*n]];
+        }
+    }
+    key_names_.close_slice();
+  }
+}
+
+void closure_engine::find_repeats() {
+  // A dependency with the same sides as an earlier one adds nothing when it
+  // fires in a first queue: the earlier one has fired before it.
+  const std::uint32_t n_deps = left_.size();
+  repeat_.assign(n_deps, 0);
+  auto hash_of = [this](std::uint32_t i) {
+    return keyed_hash(left_.first(i), left_.last(i),
+                      keyed_hash(right_.first(i), right_.last(i), 1));
+  };
+  auto same_sides = [this](std::uint32_t a, std::uint32_t b) {
+    return std::equal(left_.first(a), left_.last(a), left_.first(b),
+                      left_.last(b)) &&
+           std::equal(right_.first(a), right_.last(a), right_.first(b),
+                      right_.last(b));
+  };
+  // Only dependencies that share a key text can have the same sides.
+  id_table contents;
+  for (std::uint32_t i = 0; i < n_deps; ++i) {
+    if (records_of_key_.length(key_of_[i]) < 2) continue;
+    const std::uint64_t hash = hash_of(i);
+    if (contents.find(
+            hash, [&](std::uint32_t j) { return same_sides(i, j); }) != kNone)
+      repeat_[i] = 1;
+    else
+      contents.add(hash, i, hash_of);
+  }
+}
+
+void closure_engine::build_ranks() {
+  // Tarjan's strongly connected components, without recursion, over the
+  // names and the dependencies: a name leads to the dependencies whose left
+  // side holds it, a dependency to its right-side names. Components are
+  // completed sinks first, so ranks count down from the last.
+  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  const std::uint32_t n_nodes = n_names + left_.size();
+  constexpr std::uint32_t kDone = kNone - 1;
+  const slices& out_of_name = occurrences_;
+  auto degree = [&](std::uint32_t v) {
+    return v < n_names ? out_of_name.length(v) : right_.length(v - n_names);
+  };
+  auto successor = [&](std::uint32_t v, std::uint32_t i) {
+    return v < n_names ? n_names + out_of_name.first(v)[i]
+                       : right_.first(v - n_names)[i];
+  };
+  std::vector<std::uint32_t> index(n_nodes, kNone), low(n_nodes);
+  std::vector<std::uint32_t> stack;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;  // node, next
+  std::vector<std::uint32_t> component(n_names);
+  std::uint32_t counter = 0, components = 0;
+  auto enter = [&](std::uint32_t v) {
+    index[v] = low[v] = counter++;
+    stack.push_back(v);
+    calls.emplace_back(v, 0);
+  };
+  for (std::uint32_t root = 0; root < n_nodes; ++root) {
+    if (index[root] != kNone) continue;
+    enter(root);
+    while (!calls.empty()) {
+      const std::uint32_t v = calls.back().first;
+      if (calls.back().second < degree(v)) {
+        const std::uint32_t w = successor(v, calls.back().second++);
+        if (index[w] == kNone)
+          enter(w);
+        else if (index[w] != kDone)
+          low[v] = std::min(low[v], index[w]);
+        continue;
+      }
+      calls.pop_back();
+      if (!calls.empty())
+        low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+      if (low[v] != index[v]) continue;
+      std::uint32_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        index[w] = kDone;
+        if (w < n_names) component[w] = components;
+      } while (w != v);
+      ++components;
+    }
+  }
+  rank_.resize(n_names);
+  for (std::uint32_t n = 0; n < n_names; ++n)
+    rank_[n] = components - 1 - component[n];
+}
+
+void closure_engine::key_names(std::uint32_t i,
+                               std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const std::uint32_t k = key_of_[i];
+  if (records_of_key_.length(k) > 1) {
+    out.assign(key_names_.first(k), key_names_.last(k));
+    return;
+  }
+  for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+    if (in_universe_[*n]) out.push_back(*n);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+long long& closure_engine::counter(std::uint32_t k) {
+  // On first use in a closure: the number of the key's universe names
+  // outside the start set, as the count-up leaves it.
+  if (counter_stamp_[k] != epoch_) {
+    counter_stamp_[k] = epoch_;
+    long long c = 0;
+    if (records_of_key_.length(k) > 1) {
+      for (std::uint32_t i = key_names_.begin[k]; i < key_names_.begin[k + 1];
+           ++i)
+        if (!in_start(key_names_.items[i])) c += key_name_count_[i];
+    } else {
+      const std::uint32_t r = *records_of_key_.first(k);
+      for (const std::uint32_t* n = left_.first(r); n != left_.last(r); ++n)
+        if (in_universe_[*n] && !in_start(*n)) ++c;
+    }
+    counter_[k] = c;
+  }
+  return counter_[k];
+}
+
+void closure_engine::start(const std::uint32_t* first,
+                           const std::uint32_t* last) {
+  if (++epoch_ == 0) {
+    for (auto* stamps :
+         {&counter_stamp_, &start_stamp_, &result_stamp_, &live_stamp_})
+      std::fill(stamps->begin(), stamps->end(), 0);
+    epoch_ = 1;
+  }
+  start_size_ = static_cast<std::uint32_t>(last - first);
+  for (const std::uint32_t* n = first; n != last; ++n)
+    start_stamp_[*n] = result_stamp_[*n] = epoch_;
+  done_ = fired_any_ = false;
+  level_zero_ = true;
+  always_pos_ = level_pos_ = 0;
+  firing_ = 0;
+  level_.clear();
+  pending_.clear();
+  fresh_.clear();
+  live_begin_.clear();
+  live_end_.clear();
+  live_items_.clear();
+  // The first queue: the dependencies whose counter the count-up leaves at
+  // 0, those with no universe name on the left merged in later.
+  for (const std::uint32_t* n = first; n != last; ++n) {
+    if (!in_universe_[*n]) continue;
+    for (const std::uint32_t* e = occurrences_.first(*n);
+         e != occurrences_.last(*n); ++e) {
+      const std::uint32_t k = key_of_[*e];
+      if (counter_stamp_[k] == epoch_ || counter(k) != 0) continue;
+      for (const std::uint32_t* r = records_of_key_.first(k);
+           r != records_of_key_.last(k); ++r)
+        if (!repeat_[*r]) level_.push_back(*r);
+    }
+  }
+  std::sort(level_.begin(), level_.end());
+}
+
+std::uint32_t closure_engine::next_record() {
+  // First in, first out, a level at a time: the dependencies that one
+  // level's firings queue come after the whole level, and a firing reads no
+  // counter, so the count-down of a level's gained names waits until the
+  // level has fired.
+  if (done_) return kNone;
+  for (;;) {
+    if (level_zero_) {
+      const bool always = always_pos_ < always_ready_.size();
+      const bool ready = level_pos_ < level_.size();
+      if (always || ready) {
+        fired_any_ = true;
+        if (!ready ||
+            (always && always_ready_[always_pos_] < level_[level_pos_]))
+          return always_ready_[always_pos_++];
+        return level_[level_pos_++];
+      }
+      level_zero_ = false;
+    } else if (level_pos_ < level_.size()) {
+      return level_[level_pos_++];
+    }
+    if (pending_.empty()) {
+      done_ = true;
+      return kNone;
+    }
+    count_down();
+  }
+}
+
+void closure_engine::fire(std::uint32_t record) {
+  // The right-side names not yet in the closure, repeats kept, taken before
+  // it grows; a repeat is remembered for the count-down.
+  ++firing_;
+  for (const std::uint32_t* y = right_.first(record); y != right_.last(record);
+       ++y) {
+    if (!in_result(*y)) {
+      result_stamp_[*y] = epoch_;
+      gained_in_[*y] = firing_;
+      pending_.push_back(*y);
+      fresh_.push_back(*y);
+    } else if (!in_start(*y) && gained_in_[*y] == firing_) {
+      pending_.push_back(*y);
+      if (live_stamp_[*y] != epoch_) {
+        live_stamp_[*y] = epoch_;
+        live_slot_[*y] = kNone;
+      }
+    }
+  }
+}
+
+void closure_engine::count_down() {
+  std::vector<std::uint32_t> events;
+  events.swap(pending_);
+  level_.clear();
+  level_pos_ = 0;
+  for (std::uint32_t n : events) {
+    if (live_stamp_[n] != epoch_)
+      count_down_first(n, false);
+    else if (live_slot_[n] == kNone)
+      count_down_first(n, true);
+    else
+      count_down_again(n);
+  }
+  events.clear();
+  if (pending_.capacity() < events.capacity()) pending_.swap(events);
+}
+
+bool closure_engine::count_down_key(std::uint32_t e) {
+  long long& c = counter(key_of_[e]);
+  if (c <= 0) return false;  // it can never come back to 0
+  if (--c == 0) {
+    level_.push_back(e);
+    return false;
+  }
+  return true;
+}
+
+void closure_engine::count_down_first(std::uint32_t n, bool repeated) {
+  // A name gained with repeats keeps the occurrences whose keys may still
+  // reach 0, so that each later repeat costs only what it can change.
+  const std::uint32_t begin = static_cast<std::uint32_t>(live_items_.size());
+  for (const std::uint32_t* e = occurrences_.first(n);
+       e != occurrences_.last(n); ++e)
+    if (count_down_key(*e) && repeated) live_items_.push_back(*e);
+  if (!repeated) return;
+  live_slot_[n] = static_cast<std::uint32_t>(live_begin_.size());
+  live_begin_.push_back(begin);
+  live_end_.push_back(static_cast<std::uint32_t>(live_items_.size()));
+}
+
+void closure_engine::count_down_again(std::uint32_t n) {
+  const std::uint32_t slot = live_slot_[n];
+  std::uint32_t kept = live_begin_[slot];
+  for (std::uint32_t i = live_begin_[slot]; i < live_end_[slot]; ++i)
+    if (count_down_key(live_items_[i])) live_items_[kept++] = live_items_[i];
+  live_end_[slot] = kept;
+}

@@ -1,0 +1,124 @@
+// The counter method over name ids: the closure of a start set under a
+// dependency list, computed with the program's counting rules.
+//
+// One counter of missing left-side names per key text (dependencies whose
+// key texts are equal share it), counted up over the universe names outside
+// the start set; a name gained counts down every dependency whose left side
+// holds it, once per occurrence and once per repeat in the right side that
+// brought it, even a name outside the universe; only a counter that reaches
+// exactly 0 queues the dependency that brought it there; the queue fires
+// first in, first out.
+#ifndef MORKATEL_CLOSURE_ENGINE_H_
+#define MORKATEL_CLOSURE_ENGINE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "interning.h"
+
+class closure_engine {
+ public:
+  // The tables for the dependencies whose sides are left and right, over
+  // the names of `names`; in_universe[n] tells the universe names. All
+  // four must outlive the engine.
+  closure_engine(const name_table& names, const slices& left,
+                 const slices& right, const std::vector<char>& in_universe);
+
+  // Begins the closure of the distinct names [first, last), dropping the
+  // closure before it. Nothing fires until advance().
+  void start(const std::uint32_t* first, const std::uint32_t* last);
+
+  // Fires dependencies of the closure begun last, calling gained(n) for
+  // each name a firing adds, in the order added; stops after the firing in
+  // which gained returned true. Returns whether the closure is complete
+  // (nothing is left to fire); a later call goes on where this one stopped.
+  template <class Gained>
+  bool advance(Gained&& gained) {
+    for (;;) {
+      const std::uint32_t record = next_record();
+      if (record == kNone) return true;
+      const std::size_t first_fresh = fresh_.size();
+      fire(record);
+      bool stop = false;
+      for (std::size_t i = first_fresh; i < fresh_.size(); ++i)
+        stop = gained(fresh_[i]) || stop;
+      fresh_.resize(first_fresh);
+      if (stop) return false;
+    }
+  }
+
+  bool complete() const { return done_; }
+  // Whether any dependency has fired in the closure so far.
+  bool fired_any() const { return fired_any_; }
+  bool in_start(std::uint32_t n) const { return start_stamp_[n] == epoch_; }
+  bool in_result(std::uint32_t n) const { return result_stamp_[n] == epoch_; }
+  std::uint32_t start_size() const { return start_size_; }
+
+  // Whether some dependency's right side names n: a name that none names
+  // is never gained.
+  bool derivable(std::uint32_t n) const { return derivable_[n] != 0; }
+
+  // A rank per name such that a closure gains a name only when the name's
+  // rank is at least that of some start name or at least always_rank():
+  // the order of the components of the graph from a name to the right
+  // sides of the dependencies whose left side holds it.
+  std::uint32_t rank(std::uint32_t n) const { return rank_[n]; }
+  std::uint32_t always_rank() const { return always_rank_; }
+
+  // The universe names of the left sides of the dependencies that share
+  // dependency i's key text, each once (order unspecified).
+  void key_names(std::uint32_t i, std::vector<std::uint32_t>& out) const;
+
+ private:
+  void build_keys(const name_table& names);
+  void build_occurrences();
+  void build_key_names();
+  void find_repeats();
+  void build_ranks();
+  std::uint32_t next_record();
+  void fire(std::uint32_t record);
+  void count_down();
+  void count_down_first(std::uint32_t n, bool repeated);
+  void count_down_again(std::uint32_t n);
+  // Counts key k down once for the occurrence of record e; true while the
+  // key can still reach 0 later.
+  bool count_down_key(std::uint32_t e);
+  long long& counter(std::uint32_t k);
+
+  const slices& left_;
+  const slices& right_;
+  const std::vector<char>& in_universe_;
+  std::vector<char> derivable_;
+
+  std::vector<std::uint32_t> key_of_;  // per dependency: its key text's id
+  slices records_of_key_;              // per key: its dependencies, in order
+  // Per key shared by several dependencies: its universe names once each,
+  // with their number of occurrences; empty for a key of one dependency.
+  slices key_names_;
+  std::vector<std::uint32_t> key_name_count_;
+  std::vector<char> repeat_;  // per dependency: same sides as an earlier one
+  slices occurrences_;  // per name: dependencies, once per left occurrence
+  std::vector<std::uint32_t> always_ready_;  // keys without universe names
+  std::vector<std::uint32_t> rank_;
+  std::uint32_t always_rank_ = kNone;
+
+  // Per closure, reset by stamping.
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint32_t> counter_stamp_, start_stamp_, result_stamp_;
+  std::vector<long long> counter_;
+  std::uint32_t start_size_ = 0;
+  bool done_ = true, fired_any_ = false;
+  // The queue: level 0 merges the always-ready dependencies with those the
+  // start set makes ready; each later level is what the count-down of the
+  // names gained by the level before queued, in the order it queued them.
+  bool level_zero_ = true;
+  std::size_t always_pos_ = 0, level_pos_ = 0;
+  std::vector<std::uint32_t> level_, pending_, fresh_;
+  // Names gained with repeats: the firing that gained them, and the
+  // occurrences whose keys may still reach 0.
+  std::uint32_t firing_ = 0;
+  std::vector<std::uint32_t> gained_in_, live_stamp_, live_slot_;
+  std::vector<std::uint32_t> live_begin_, live_end_, live_items_;
+};
+
+#endif  // MORKATEL_CLOSURE_ENGINE_H_
