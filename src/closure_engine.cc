@@ -15,15 +15,7 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
   build_key_names();
   find_repeats();
 
-  const std::uint32_t n_keys = records_of_key_.size();
-  std::vector<char> has_universe_name(n_keys, 0);
-  for (std::uint32_t i = 0; i < left_.size(); ++i)
-    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
-      if (in_universe_[*n]) has_universe_name[key_of_[i]] = 1;
-  for (std::uint32_t i = 0; i < left_.size(); ++i)
-    if (!has_universe_name[key_of_[i]] && !repeat_[i])
-      always_ready_.push_back(i);
-
+  find_always_ready();
   build_ranks();
   // Dependencies that fire at the start without a start name on their own
   // left side: those of keys without universe names, and those whose key
@@ -33,10 +25,12 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
     for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
       if (in_universe_[*n]) own_universe_name[i] = 1;
   for (std::uint32_t i = 0; i < left_.size(); ++i)
-    if (!own_universe_name[i])
+    if (!own_universe_name[i] && !always_done_[i])
       for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
         always_rank_ = std::min(always_rank_, rank_[*y]);
 
+  std::vector<char>().swap(always_done_);
+  const std::uint32_t n_keys = records_of_key_.size();
   counter_stamp_.assign(n_keys, 0);
   counter_.assign(n_keys, 0);
   start_stamp_.assign(n_names, 0);
@@ -160,6 +154,33 @@ void closure_engine::find_repeats() {
   }
 }
 
+void closure_engine::find_always_ready() {
+  // Dependencies whose key has no universe name fire first in every
+  // closure. Those whose right-side names no left side holds count nothing
+  // down: their names are taken as gained from the start.
+  const std::uint32_t n_keys = records_of_key_.size();
+  std::vector<char> has_universe_name(n_keys, 0);
+  for (std::uint32_t i = 0; i < left_.size(); ++i)
+    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
+      if (in_universe_[*n]) has_universe_name[key_of_[i]] = 1;
+  always_gained_.assign(derivable_.size(), 0);
+  always_done_.assign(left_.size(), 0);
+  for (std::uint32_t i = 0; i < left_.size(); ++i) {
+    if (has_universe_name[key_of_[i]] || repeat_[i]) continue;
+    const bool counts_down = std::any_of(
+        right_.first(i), right_.last(i),
+        [this](std::uint32_t y) { return occurrences_.length(y) != 0; });
+    if (counts_down) {
+      always_ready_.push_back(i);
+      continue;
+    }
+    always_done_[i] = 1;
+    any_always_done_ = true;
+    for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
+      always_gained_[*y] = 1;
+  }
+}
+
 void closure_engine::build_ranks() {
   // Tarjan's strongly connected components, without recursion, over the
   // names and the dependencies: a name leads to the dependencies whose left
@@ -263,7 +284,8 @@ void closure_engine::start(const std::uint32_t* first,
   start_size_ = static_cast<std::uint32_t>(last - first);
   for (const std::uint32_t* n = first; n != last; ++n)
     start_stamp_[*n] = result_stamp_[*n] = epoch_;
-  done_ = fired_any_ = false;
+  done_ = false;
+  fired_any_ = any_always_done_;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
   firing_ = 0;
@@ -322,6 +344,7 @@ void closure_engine::fire(std::uint32_t record) {
   // The right-side names not yet in the closure, repeats kept, taken before
   // it grows; a repeat is remembered for the count-down.
   ++firing_;
+  work_ += 1 + right_.length(record);
   for (const std::uint32_t* y = right_.first(record); y != right_.last(record);
        ++y) {
     if (!in_result(*y)) {
@@ -357,6 +380,7 @@ void closure_engine::count_down() {
 }
 
 bool closure_engine::count_down_key(std::uint32_t e) {
+  ++work_;
   long long& c = counter(key_of_[e]);
   if (c <= 0) return false;  // it can never come back to 0
   if (--c == 0) {

@@ -51,7 +51,16 @@ class closure_engine {
   // Whether any dependency has fired in the closure so far.
   bool fired_any() const { return fired_any_; }
   bool in_start(std::uint32_t n) const { return start_stamp_[n] == epoch_; }
-  bool in_result(std::uint32_t n) const { return result_stamp_[n] == epoch_; }
+  bool in_result(std::uint32_t n) const {
+    return result_stamp_[n] == epoch_ || always_gained_[n] != 0;
+  }
+  // Whether every closure gains n at its start: a right-side name of a
+  // dependency that fires in every closure, when no left side holds any of
+  // that dependency's right-side names (so that its firing counts nothing
+  // down and can be taken as done before the closure starts).
+  bool always_gained(std::uint32_t n) const { return always_gained_[n] != 0; }
+  // A measure of the work done by all closures so far.
+  std::uint64_t work() const { return work_; }
   std::uint32_t start_size() const { return start_size_; }
 
   // Whether some dependency's right side names n: a name that none names
@@ -74,6 +83,7 @@ class closure_engine {
   void build_occurrences();
   void build_key_names();
   void find_repeats();
+  void find_always_ready();
   void build_ranks();
   std::uint32_t next_record();
   void fire(std::uint32_t record);
@@ -99,6 +109,8 @@ class closure_engine {
   std::vector<char> repeat_;  // per dependency: same sides as an earlier one
   slices occurrences_;  // per name: dependencies, once per left occurrence
   std::vector<std::uint32_t> always_ready_;  // keys without universe names
+  std::vector<char> always_gained_, always_done_;
+  bool any_always_done_ = false;
   std::vector<std::uint32_t> rank_;
   std::uint32_t always_rank_ = kNone;
 
@@ -108,6 +120,7 @@ class closure_engine {
   std::vector<long long> counter_;
   std::uint32_t start_size_ = 0;
   bool done_ = true, fired_any_ = false;
+  std::uint64_t work_ = 0;
   // The queue: level 0 merges the always-ready dependencies with those the
   // start set makes ready; each later level is what the count-down of the
   // names gained by the level before queued, in the order it queued them.

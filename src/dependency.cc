@@ -21,6 +21,9 @@ std::size_t part_budget(const compact_problem& p) {
   return std::max<std::size_t>(std::size_t{1} << 20, ids / 2);
 }
 
+// Closures cheaper than this are computed again rather than kept.
+constexpr std::uint64_t kWorthKeeping = 32;
+
 }  // namespace
 
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
@@ -54,6 +57,8 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
   });
   if (!engine.fired_any()) return X;
   for (std::uint32_t n : gained) X.emplace_back(p.names.name(n));
+  for (std::uint32_t n = 0; n < p.names.size(); ++n)
+    if (engine.always_gained(n)) X.emplace_back(p.names.name(n));
   racionalizal(X);
   return X;
 }
@@ -92,10 +97,9 @@ preservation_test::preservation_test(const compact_problem& p)
   // The closure of the empty list, once.
   in_empty_closure_.assign(n_names, 0);
   engine_.start(nullptr, nullptr);
-  engine_.advance([this](std::uint32_t n) {
-    in_empty_closure_[n] = 1;
-    return false;
-  });
+  engine_.advance([](std::uint32_t) { return false; });
+  for (std::uint32_t n = 0; n < n_names; ++n)
+    in_empty_closure_[n] = engine_.in_result(n);
   for (std::uint32_t s = 0; s < p.schema_count(); ++s)
     if (std::any_of(p.schemas.first(s), p.schemas.last(s),
                     [this](std::uint32_t n) { return in_empty_closure_[n]; }))
@@ -194,7 +198,8 @@ void preservation_test::visit_schema(std::uint32_t s) {
   std::uint32_t open = 0, wanted_here = 0;
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n) {
-    if (in_z(*n) || !engine_.derivable(*n) || engine_.rank(*n) < sources)
+    if (in_z(*n) || !engine_.derivable(*n) ||
+        (engine_.rank(*n) < sources && !engine_.always_gained(*n)))
       continue;
     ++open;
     if (wanted(*n)) ++wanted_here;
@@ -205,7 +210,7 @@ void preservation_test::visit_schema(std::uint32_t s) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       if (in_empty_closure_[*n]) part_.push_back(*n);
-  } else if (!index_.find_part(s, start_, part_)) {
+  } else if (!index_.keeps_parts(s) || !index_.find_part(s, start_, part_)) {
     closure_part(s, wanted_here == missing_, open);
   }
   for (std::uint32_t n : part_) add_to_z(n);
@@ -225,6 +230,7 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
   // whole part is kept for later visits.
   if (!resumes_last_closure())
     engine_.start(start_.data(), start_.data() + start_.size());
+  const std::uint64_t work_before = engine_.work();
   std::uint32_t wanted_left = missing_;
   auto take = [&](std::uint32_t n) {
     part_.push_back(n);
@@ -242,7 +248,9 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
         [&](std::uint32_t n) { return visit_stamp_[n] == visit_ && take(n); });
     whole = whole || open == 0;
   }
-  if (whole) index_.keep_part(s, start_, part_);
+  // A part that took little work costs less to find again than to keep.
+  if (whole && engine_.work() - work_before >= kWorthKeeping)
+    index_.keep_part(s, start_, part_);
 }
 
 void preservation_test::add_to_z(std::uint32_t n) {

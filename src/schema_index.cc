@@ -4,7 +4,7 @@
 
 schema_index::schema_index(const slices& schemas, std::uint32_t name_count,
                            std::size_t budget)
-    : budget_(budget) {
+    : budget_(budget), has_parts_(schemas.size(), false) {
   std::vector<std::uint32_t>& begin = schemas_of_.begin;
   begin.assign(name_count + 1, 0);
   for (std::uint32_t n : schemas.items) ++begin[n + 1];
@@ -48,9 +48,12 @@ void schema_index::keep_part(std::uint32_t s,
   if (entries_.size() + size > budget_) {
     std::vector<std::uint32_t>().swap(entries_);
     table_.clear();
+    has_parts_.assign(has_parts_.size(), false);
   }
+  if (entries_.capacity() == 0) entries_.reserve(budget_);
   if (find_entry(s, T) != kNone) return;
   const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());
+  has_parts_[s] = true;
   entries_.push_back(s);
   entries_.push_back(static_cast<std::uint32_t>(T.size()));
   entries_.push_back(static_cast<std::uint32_t>(part.size()));

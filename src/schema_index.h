@@ -21,6 +21,8 @@ class schema_index {
   // Whether schema s holds name n.
   bool holds(std::uint32_t s, std::uint32_t n) const;
 
+  // Whether some part is kept for schema s.
+  bool keeps_parts(std::uint32_t s) const { return has_parts_[s]; }
   // The part inside schema s of the closure of T (s's names in Z, in the
   // schema's order), if kept: copies it to part and returns true.
   bool find_part(std::uint32_t s, const std::vector<std::uint32_t>& T,
@@ -35,6 +37,7 @@ class schema_index {
 
   slices schemas_of_;
   std::size_t budget_;
+  std::vector<bool> has_parts_;
   // Kept parts, one entry each: schema, |T|, |part|, T..., part...
   std::vector<std::uint32_t> entries_;
   id_table table_;  // entry offsets by schema and T
