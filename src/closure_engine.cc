@@ -51,7 +51,7 @@ void closure_engine::build_keys(const name_table& names) {
       out += names.name(*n);
   };
   const std::uint32_t n_deps = left_.size();
-  id_table keys;
+  tagged_id_table keys;
   std::vector<std::uint32_t> first_with_key;
   std::string key, other;
   key_of_.reserve(n_deps);
@@ -142,7 +142,7 @@ void closure_engine::find_repeats() {
                       right_.last(b));
   };
   // Only dependencies that share a key text can have the same sides.
-  id_table contents;
+  tagged_id_table contents;
   for (std::uint32_t i = 0; i < n_deps; ++i) {
     if (records_of_key_.length(key_of_[i]) < 2) continue;
     const std::uint64_t hash = hash_of(i);

@@ -49,16 +49,19 @@ std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,
 
 // Open addressing with linear probing over ids. It stores the ids alone:
 // the caller tells whether an id holds the item sought, and gives an id's
-// hash again when the table grows.
-class id_table {
+// hash again when the table grows. With kTags, each slot also keeps 32 bits
+// of its hash, so that a costly comparison is made only on a likely match.
+template <bool kTags>
+class basic_id_table {
  public:
   // The id added with this hash for which same(id) holds, or kNone.
   template <class Same>
   std::uint32_t find(std::uint64_t hash, Same&& same) const {
     if (slots_.empty()) return kNone;
+    const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
       if (slots_[i] == kNone) return kNone;
-      if (same(slots_[i])) return slots_[i];
+      if ((!kTags || tags_[i] == tag) && same(slots_[i])) return slots_[i];
     }
   }
 
@@ -68,7 +71,9 @@ class id_table {
     if (4 * (count_ + 1) > 3 * slots_.size()) {
       std::vector<std::uint32_t> old;
       old.swap(slots_);
+      std::vector<std::uint32_t>().swap(tags_);
       slots_.assign(old.empty() ? 16 : 2 * old.size(), kNone);
+      if (kTags) tags_.assign(slots_.size(), 0);
       for (std::uint32_t other : old)
         if (other != kNone) place(hash_of(other), other);
     }
@@ -79,6 +84,7 @@ class id_table {
   // Frees the table.
   void clear() {
     std::vector<std::uint32_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(tags_);
     count_ = 0;
   }
 
@@ -88,11 +94,15 @@ class id_table {
     std::size_t i = hash & mask();
     while (slots_[i] != kNone) i = (i + 1) & mask();
     slots_[i] = id;
+    if (kTags) tags_[i] = static_cast<std::uint32_t>(hash >> 32);
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> slots_, tags_;
   std::size_t count_ = 0;
 };
+
+using id_table = basic_id_table<false>;
+using tagged_id_table = basic_id_table<true>;
 
 // Distinct names and their ids, 0, 1, ... in the order they were first
 // interned. Each name's bytes are stored once.

@@ -40,7 +40,7 @@ class schema_index {
   std::vector<bool> has_parts_;
   // Kept parts, one entry each: schema, |T|, |part|, T..., part...
   std::vector<std::uint32_t> entries_;
-  id_table table_;  // entry offsets by schema and T
+  tagged_id_table table_;  // entry offsets by schema and T
 };
 
 #endif  // MORKATEL_SCHEMA_INDEX_H_
