@@ -37,10 +37,6 @@ void szetvalaszt(std::string token, attribute_list& left,
 
 // Whether a read of inf failed before the end of input (an I/O error, a
 // folder); plain end of input is not a failure.
-// TEMPORARY
-struct compact_problem;
-void read_problem(compact_problem& p);
-
 bool read_failed();
 
 // The system's error number of the first failed read or transcript write of
