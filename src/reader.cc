@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "token_scan.h"
+
 std::ifstream inf;
 std::ofstream outf;
 
@@ -97,45 +99,16 @@ void kinyer(decomposition& R, dependency_list& F) {
 
 void elemre_bont(attribute_list& l, std::string& token) {
   l.clear();
-  if (token.empty()) return;
-  std::string pending;
-  for (char c : token) {
-    if (c == ',') {
-      l.push_back(std::move(pending));
-      pending.clear();
-    } else {
-      pending += c;
-    }
-  }
-  l.push_back(std::move(pending));
+  scan_schema(token, [&l](std::string_view name) { l.emplace_back(name); });
 }
 
 void szetvalaszt(std::string token, attribute_list& left,
                  attribute_list& right) {
   left.clear();
   right.clear();
-  std::string pending;
-  auto flush_into = [&pending](attribute_list& side) {
-    if (!pending.empty()) side.push_back(std::move(pending));
-    pending.clear();
-  };
-  bool on_left = true;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    char c = token[i];
-    if (on_left) {
-      bool arrow = c == '-' && i + 1 < token.size() && token[i + 1] == '>';
-      if (c == ',' || c == '-')
-        flush_into(left);
-      else
-        pending += c;
-      if (arrow) on_left = false;
-    } else if (c == ',') {
-      flush_into(right);
-    } else if (c != '>') {
-      pending += c;
-    }
-  }
-  flush_into(right);
+  scan_dependency(
+      token, [&left](std::string_view name) { left.emplace_back(name); },
+      [&right](std::string_view name) { right.emplace_back(name); });
 }
 
 bool read_failed() { return inf.bad() || (inf.fail() && !inf.eof()); }
