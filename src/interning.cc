@@ -74,7 +74,7 @@ class siphash {
 }  // namespace
 
 void slices::close_slice() {
-  if (items.size() >= kNone) throw std::bad_alloc();
+  if (items.size() >= kNone || begin.size() >= kNone) throw std::bad_alloc();
   begin.push_back(static_cast<std::uint32_t>(items.size()));
 }
 

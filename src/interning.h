@@ -17,7 +17,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Slices of one flat array of ids: slice i is items[begin[i] .. begin[i+1]).
 // Ids are appended to the open slice and close_slice() ends it; the
-// number of items is limited to 2^32 - 1 (past it, std::bad_alloc).
+// numbers of items and of slices are limited to 2^32 - 1 (past either,
+// close_slice() throws std::bad_alloc).
 struct slices {
   std::vector<std::uint32_t> begin{0};
   std::vector<std::uint32_t> items;
@@ -121,7 +122,7 @@ class name_table {
  private:
   std::string bytes_;
   std::vector<std::uint32_t> end_;  // per id: where its bytes end
-  id_table ids_;
+  tagged_id_table ids_;
 };
 
 #endif  // MORKATEL_INTERNING_H_

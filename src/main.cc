@@ -51,8 +51,7 @@ void report(const std::string& what, const char* file, int error) {
 // Everything but the pause; returns the exit status.
 int run(const char* in, const char* out) {
   errno = 0;
-  inf.open(in);
-  if (!inf.is_open()) {
+  if (!open_input(in)) {
     report("a bemeneti fajl nem nyithato meg", in, errno);
     return 1;
   }

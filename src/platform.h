@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 // Waits for a key press, as the command interpreter's "PAUSE" does, so that
 // a console window opened for the program stays visible. It waits only when
@@ -39,5 +40,10 @@ class progress_line {
 // Whether the two paths name one existing file, through any spelling or
 // link. False when either does not exist.
 bool same_file(const char* a, const char* b);
+
+// The size in bytes of the file at path when it is a regular file (or a link
+// to one); 0 when it is anything else (a FIFO, a device, a folder) or cannot
+// be examined.
+std::uint64_t regular_file_size(const char* path);
 
 #endif  // MORKATEL_PLATFORM_H_

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "attribute_list.h"
 #include "interning.h"
@@ -18,20 +19,28 @@ struct compact_problem {
   // order and repeats kept (they count in the closure).
   slices left, right;
 
+  // add_schema's scratch: per name id, 1 + the index of the last schema that
+  // held the name (0: none). add_dependency frees it, schemas coming before
+  // dependencies in a problem.
+  std::vector<std::uint32_t> held_by;
+
   std::uint32_t schema_count() const { return schemas.size(); }
   std::uint32_t dependency_count() const { return left.size(); }
 };
 
 // Appends the schema that a schema token gives, split as elemre_bont
-// splits it.
+// splits it, each name interned and kept at its first occurrence only. Linear
+// in the token's length; an empty token gives an empty schema.
 void add_schema(compact_problem& p, std::string_view token);
 
 // Appends the dependency that a dependency token gives, split as
-// szetvalaszt splits it.
+// szetvalaszt splits it, left names interned before right ones.
 void add_dependency(compact_problem& p, std::string_view token);
 
 // The problem of lists as kinyer fills them, names interned in order of
-// first occurrence: schemas first, then the dependencies.
+// first occurrence: schemas first, then the dependencies, each left side
+// before its right side: for lists that kinyer read, the problem that
+// add_schema and add_dependency give for the same tokens.
 compact_problem make_compact(const decomposition& R, const dependency_list& F);
 
 #endif  // MORKATEL_PROBLEM_H_

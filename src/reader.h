@@ -8,6 +8,8 @@
 
 #include "attribute_list.h"
 
+struct compact_problem;  // problem.h
+
 // The problem file and the transcript file; opened and closed by main.
 extern std::ifstream inf;
 extern std::ofstream outf;
@@ -16,6 +18,12 @@ extern std::ofstream outf;
 // followed at once by a flush of the stream it went to.
 void write_transcript(std::string_view text);
 
+// Opens inf on path for reading, as a plain inf.open(path) does; when path
+// names a regular file, its size is kept for the next read_problem (or
+// dropped by the next kinyer). Returns whether inf is open; errno tells why
+// not.
+bool open_input(const char* path);
+
 // Reads the whole problem from inf, appending schemas to R and dependencies
 // to F in input order (neither is cleared first), and echoes each accepted
 // token. Tokens before the first one holding "->" are schemas; from it on,
@@ -23,6 +31,14 @@ void write_transcript(std::string_view text);
 // at end of input or at the first failed read (see read_failed()). A UTF-8
 // byte-order mark at the very start of the input is skipped.
 void kinyer(decomposition& R, dependency_list& F);
+
+// Reads the whole problem from inf as kinyer does, token for token, with the
+// same echo, stops and skips, but appends it to p (not cleared first) with
+// add_schema and add_dependency. After open_input on a regular file the flat
+// arrays of p (not its name table) are reserved by the file's size where
+// memory allows, so that they do not grow by copying; reserved pages left
+// unused are never touched.
+void read_problem(compact_problem& p);
 
 // Clears l and fills it with the comma-separated names of token: n commas
 // give n + 1 names, empty ones included; an empty token gives an empty list.

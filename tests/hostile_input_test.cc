@@ -270,9 +270,9 @@ TEST_F(HostileInput, OutOfMemory) {
                   "any ulimit -v that would leave the program room to fail";
 #else
   // The limit is about six times what the program needs for a small
-  // problem (libraries mapped, buffers) and a fifth of what either hostile
-  // input needs (each about 160 MiB), so that neither the machine nor the
-  // library versions move a run across it.
+  // problem (libraries mapped, buffers) and well below what either hostile
+  // input needs (over 100 MiB), so that neither the machine nor the library
+  // versions move a run across it.
   const int limit_kib = 32 * 1024;
   auto run_limited = [&](const std::string& in) {
     return run_program("/bin/sh",
@@ -288,12 +288,20 @@ TEST_F(HostileInput, OutOfMemory) {
   EXPECT_EQ(small.status, 0) << small.err;
   EXPECT_EQ(read_file(at("out.txt")), read_file(kData + "/preserved.out"));
 
+  // A million one-byte schemas are held compactly enough to be decided.
+  write_file(at("in.txt"), join(std::vector<std::string>(kMillion, "a")));
+  run_result compact = run_limited("in.txt");
+  EXPECT_EQ(compact.status, 0) << compact.err;
+  EXPECT_EQ(compact.err, "");
+
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 2 * kMillion; ++i)
+    distinct.push_back("n" + std::to_string(i));
   struct Case {
     const char* what;
     std::string input;
   } cases[] = {
-      {"a million one-byte schemas",
-       join(std::vector<std::string>(kMillion, "a"))},
+      {"two million distinct names", join(distinct)},
       {"one name of 16 MiB", std::string(16 << 20, 'n')},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,18 @@
 #include "reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "problem.h"
 #include "test_util.h"
 
 namespace {
@@ -197,28 +205,176 @@ TEST_F(Kinyer, AppendsWithoutClearing) {
 
 namespace {
 
+using namespace std::string_literals;
+
+// Every fixture input of the end-to-end tests and the examples.
+std::vector<std::pair<std::string, std::string>> fixture_inputs() {
+  const std::string data = MORKATEL_DATA;
+  std::vector<std::string> paths;
+  for (const std::string& dir : {data, data + "/../../examples"})
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".txt")
+        paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const std::string& path : paths)
+    inputs.emplace_back(path, read_file(path));
+  return inputs;
+}
+
+class ReadProblem : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override { remove_tree(dir_); }
+
+  // How the input reaches inf.
+  enum Opening { kFileOpened, kFileByOpenInput, kFifoByOpenInput };
+
+  // Runs read over content; returns the console transcript and checks that
+  // the output file received the same and that no read failed.
+  std::string run(const std::string& content, Opening how,
+                  const std::function<void()>& read) {
+    const std::string in = dir_ + (how == kFifoByOpenInput ? "/fifo" : "/in");
+    std::thread writer;
+    if (how == kFifoByOpenInput) {
+      EXPECT_EQ(mkfifo(in.c_str(), 0600), 0);
+      writer = std::thread([&] { write_file(in, content); });
+    } else {
+      write_file(in, content);
+    }
+    inf.clear();
+    if (how == kFileOpened)
+      inf.open(in);
+    else
+      EXPECT_TRUE(open_input(in.c_str()));
+    outf.clear();
+    outf.open(dir_ + "/out");
+    std::ostringstream console;
+    std::streambuf* saved = std::cout.rdbuf(console.rdbuf());
+    read();
+    std::cout.rdbuf(saved);
+    if (writer.joinable()) writer.join();
+    inf.close();
+    outf.close();
+    std::remove(in.c_str());
+    EXPECT_EQ(read_file(dir_ + "/out"), console.str());
+    EXPECT_FALSE(read_failed());
+    return console.str();
+  }
+
+  // Reads content with kinyer, then with read_problem reached every way, and
+  // checks that both give the same transcript and the same problem.
+  void expect_same_as_kinyer(const std::string& what,
+                             const std::string& content) {
+    decomposition R;
+    dependency_list F;
+    const std::string want = run(content, kFileOpened, [&] { kinyer(R, F); });
+    const compact_problem q = make_compact(R, F);
+    for (Opening how : {kFileOpened, kFileByOpenInput, kFifoByOpenInput}) {
+      compact_problem p;
+      EXPECT_EQ(run(content, how, [&] { read_problem(p); }), want)
+          << what << ", opening " << how;
+      EXPECT_EQ(spelled(p, p.schemas), spelled(q, q.schemas))
+          << what << ", opening " << how;
+      EXPECT_EQ(spelled(p, p.left), spelled(q, q.left))
+          << what << ", opening " << how;
+      EXPECT_EQ(spelled(p, p.right), spelled(q, q.right))
+          << what << ", opening " << how;
+      EXPECT_EQ(all_names(p), all_names(q)) << what << ", opening " << how;
+    }
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ReadProblem, FixturesReadAsKinyerReadsThem) {
+  const auto inputs = fixture_inputs();
+  ASSERT_GE(inputs.size(), 10u);
+  for (const auto& [path, content] : inputs)
+    expect_same_as_kinyer(path, content);
+}
+
+TEST_F(ReadProblem, TrickyInputsReadAsKinyerReadsThem) {
+  std::string alternating, commas_only;
+  for (int i = 0; i < 20000; ++i) alternating += i % 2 ? "a->b\n" : "b->a ";
+  for (int i = 0; i < 20000; ++i) commas_only += ", ";
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      // Nothing to read, or whitespace and byte-order marks only.
+      {"empty", ""},
+      {"whitespace only", " \t\r\n\v\f "},
+      {"mark only", "\xEF\xBB\xBF"},
+      {"mark alone", "\xEF\xBB\xBF\nA->B"},
+      {"half a mark",
+       "\xEF\xBB"
+       "A A->B"},
+      {"mark after whitespace",
+       " \xEF\xBB\xBF"
+       "A A->B"},
+      // Where the dependencies start, and the token read twice without an
+      // arrow.
+      {"first token a dependency", "A,B->C"},
+      {"no arrow", "A,B B,C"},
+      {"no arrow, ending in whitespace", "A,B B,C \n"},
+      // Repeated tokens: schemas kept, a dependency equal to the one before
+      // it skipped.
+      {"repeats", "A, B B A->B A->B C->D A->B A->B\n"},
+      {"repeats in a schema", "A,B,A,,B,, A->A,A"},
+      {"alternating dependencies", "A,B " + alternating},
+      // The densest inputs for the room reserved.
+      {"two names per three bytes", "a, b, c, d, e, f, a->b"},
+      {"one-byte schemas", "a b c d e f g h i j"},
+      {"empty names only", commas_only},
+      // Odd bytes in names.
+      {"NUL and high bytes", "A\0,\xFF\xFE B\0->\xFF\xFE\0>\0"s},
+      {"a long name",
+       std::string(1 << 20, 'n') + " n->" + std::string(1 << 20, 'n')},
+  };
+  for (const Case& c : cases) expect_same_as_kinyer(c.what, c.content);
+}
+
+}  // namespace
+
+namespace {
+
 TEST(ReaderFailure, FolderEndsTheReadAtOnce) {
-  std::string dir = make_temp_dir();
-  inf.clear();
-  inf.open(dir);
-  ASSERT_TRUE(inf.is_open());
-  outf.clear();
-  outf.open(dir + "/out");
-  decomposition R;
-  dependency_list F;
-  std::ostringstream console;
-  std::streambuf* saved = std::cout.rdbuf(console.rdbuf());
-  kinyer(R, F);
-  std::cout.rdbuf(saved);
-  EXPECT_TRUE(read_failed());
-  EXPECT_NE(read_errno(), 0);
-  EXPECT_TRUE(R.empty());
-  EXPECT_TRUE(F.empty());
-  EXPECT_EQ(console.str(), "");
-  inf.close();
-  inf.clear();
-  outf.close();
-  remove_tree(dir);
+  struct Case {
+    const char* what;
+    bool compact;
+  } cases[] = {
+      {"kinyer", false},
+      {"read_problem", true},
+  };
+  for (const Case& c : cases) {
+    std::string dir = make_temp_dir();
+    inf.clear();
+    ASSERT_TRUE(open_input(dir.c_str())) << c.what;
+    outf.clear();
+    outf.open(dir + "/out");
+    decomposition R;
+    dependency_list F;
+    compact_problem p;
+    std::ostringstream console;
+    std::streambuf* saved = std::cout.rdbuf(console.rdbuf());
+    if (c.compact)
+      read_problem(p);
+    else
+      kinyer(R, F);
+    std::cout.rdbuf(saved);
+    EXPECT_TRUE(read_failed()) << c.what;
+    EXPECT_NE(read_errno(), 0) << c.what;
+    EXPECT_TRUE(R.empty()) << c.what;
+    EXPECT_TRUE(F.empty()) << c.what;
+    EXPECT_EQ(p.schema_count(), 0u) << c.what;
+    EXPECT_EQ(p.dependency_count(), 0u) << c.what;
+    EXPECT_EQ(console.str(), "") << c.what;
+    inf.close();
+    inf.clear();
+    outf.close();
+    remove_tree(dir);
+  }
 }
 
 }  // namespace

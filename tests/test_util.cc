@@ -17,6 +17,21 @@ std::string show(const attribute_list& l) {
   return s + "]";
 }
 
+std::vector<attribute_list> spelled(const compact_problem& p, const slices& s) {
+  std::vector<attribute_list> lists(s.size());
+  for (std::uint32_t i = 0; i < s.size(); ++i)
+    for (const std::uint32_t* id = s.first(i); id != s.last(i); ++id)
+      lists[i].emplace_back(p.names.name(*id));
+  return lists;
+}
+
+attribute_list all_names(const compact_problem& p) {
+  attribute_list names;
+  for (std::uint32_t id = 0; id < p.names.size(); ++id)
+    names.emplace_back(p.names.name(id));
+  return names;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -6,9 +6,16 @@
 #include <vector>
 
 #include "attribute_list.h"
+#include "problem.h"
 
 // The list as ['A', 'B'], for failure messages.
 std::string show(const attribute_list& l);
+
+// The names of each slice of s, spelled out by p's name table, in order.
+std::vector<attribute_list> spelled(const compact_problem& p, const slices& s);
+
+// Every name of p's table, by id.
+attribute_list all_names(const compact_problem& p);
 
 // The whole content of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
