@@ -74,6 +74,37 @@ BENCHMARK_CAPTURE(step_by_step, mined, "mined")
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 
+// The families that make a decision long, at sizes a slow engine still
+// decides in a second; bench/run.py runs them larger.
+BENCHMARK_CAPTURE(fast, dead_chain, "dead_chain")
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fast, dead_chain_gainable, "dead_chain_gainable")
+    ->Arg(250)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fast, dead_chain_one, "dead_chain_one")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fast, hub, "hub")
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fast, repeat, "repeat")
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fast, empty_fanout, "empty_fanout")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

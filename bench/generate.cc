@@ -7,7 +7,10 @@
 int main(int argc, char* argv[]) {
   std::string text = argc == 3 ? make_problem(argv[1], std::atoi(argv[2])) : "";
   if (text.empty()) {
-    std::cerr << "usage: morkatel_generate chain|cycle|schemas|mined N\n";
+    std::string families;
+    for (const std::string& name : problem_families())
+      families += (families.empty() ? "" : "|") + name;
+    std::cerr << "usage: morkatel_generate " << families << " N\n";
     return 2;
   }
   std::cout << text;

@@ -46,11 +46,12 @@ std::string schemas(int n) {
   return text;
 }
 
-std::string mined(int n) {
+// Mined-like dependencies over columns named by column(i).
+std::string mined_with(int n, std::string (*column)(int)) {
   const int columns = 40 + n / 250;
   std::vector<int> starts;
   for (int s = 0; s + 10 <= columns; s += 5) starts.push_back(s);
-  auto c = [](int i) { return "c" + std::to_string(i); };
+  const auto& c = column;
   std::string text;
   for (int s : starts) {
     for (int k = 0; k < 10; ++k) text += (k ? "," : "") + c(s + k);
@@ -83,12 +84,163 @@ std::string mined(int n) {
   return text;
 }
 
+std::string short_column(int i) { return "c" + std::to_string(i); }
+
+// 40 bytes: a 35-byte stem and the number in five digits.
+std::string long_column(int i) {
+  std::string number = std::to_string(i);
+  if (number.size() < 5) number.insert(0, 5 - number.size(), '0');
+  return "measurement_station_reading_column_" + number;
+}
+
+std::string mined(int n) { return mined_with(n, short_column); }
+std::string long_names(int n) { return mined_with(n, long_column); }
+
+std::string named(const char* stem, int i) { return stem + std::to_string(i); }
+
+// The names stem0,stem1,...,stem(n-1) as one comma-joined text.
+std::string joined(const char* stem, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += (i ? "," : "") + named(stem, i);
+  return text;
+}
+
+// The schemas a_k,a_(k+1),d_k for k < n, one a line.
+std::string dead_chain_schemas(int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k)
+    text += a(k) + "," + a(k + 1) + "," + named("d", k) + "\n";
+  return text;
+}
+
+std::string chain_dependencies(int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += a(k) + "->" + a(k + 1) + "\n";
+  return text;
+}
+
+// a_i->a_n for every i < n - 1: each one held only through the whole rest
+// of the chain.
+std::string chain_shortcuts(int n) {
+  std::string text;
+  for (int i = 0; i + 1 < n; ++i) text += a(i) + "->" + a(n) + "\n";
+  return text;
+}
+
+// q->d_k for k < n.
+std::string gainers(int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += "q->" + named("d", k) + "\n";
+  return text;
+}
+
+std::string dead_chain(int n) {
+  return dead_chain_schemas(n) + "\n" + chain_dependencies(n) +
+         chain_shortcuts(n);
+}
+
+std::string dead_chain_empty(int n) {
+  std::string empties;
+  for (int j = 0; j < n; ++j) empties += "->" + named("e", j) + "\n";
+  return dead_chain_schemas(n) + joined("e", n) + "\n\n" + empties +
+         chain_dependencies(n) + chain_shortcuts(n);
+}
+
+std::string dead_chain_gainable(int n) {
+  return dead_chain_schemas(n) + "q\n\n" + chain_dependencies(n) +
+         chain_shortcuts(n) + gainers(n);
+}
+
+std::string dead_chain_one(int n) {
+  return dead_chain_schemas(n) + "\n" + chain_dependencies(n) + a(0) + "->" +
+         a(n) + "\n";
+}
+
+std::string dead_chain_one_gainable(int n) {
+  return dead_chain_schemas(n) + "q\n\n" + chain_dependencies(n) + a(0) + "->" +
+         a(n) + "\n" + gainers(n);
+}
+
+std::string hub_schemas(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += "h," + named("x", i) + "," + named("d", i) + "\n";
+  return text + "h,z\n";
+}
+
+std::string hub_dependencies(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    std::string x = named("x", i);
+    text += "h->" + x + "\n" + x + "->h\nh->z\n" + x + "->z\n";
+  }
+  return text;
+}
+
+std::string hub(int n) { return hub_schemas(n) + "\n" + hub_dependencies(n); }
+
+std::string hub_gainable(int n) {
+  return hub_schemas(n) + "q\n\n" + hub_dependencies(n) + gainers(n);
+}
+
+std::string repeat(int n) {
+  std::string ys;
+  for (int i = 0; i < n; ++i) ys += i ? ",y" : "y";
+  return "y,z\n\n->" + ys + "\n" + ys + "->z\n";
+}
+
+std::string empty_fanout(int n) {
+  std::string schemas, dependencies = "->e\n";
+  for (int i = 0; i < n; ++i) {
+    std::string x = named("x", i);
+    schemas += "e," + x + "\n";
+    dependencies += x + "->e\ne->" + x + "\n";
+  }
+  return schemas + "\n" + dependencies + "x0->" + named("x", n - 1) + "\n";
+}
+
+std::string one_byte_schemas(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += {static_cast<char>('a' + i % 26), '\n'};
+  return text + "\na->b\n";
+}
+
+std::string commas(int n) { return std::string(n, ',') + "\n\na->b\n"; }
+
+// Every family, in the order the benchmarks list them.
+const struct {
+  const char* name;
+  std::string (*make)(int n);
+} kFamilies[] = {
+    {"chain", chain},
+    {"cycle", cycle},
+    {"schemas", schemas},
+    {"mined", mined},
+    {"long_names", long_names},
+    {"dead_chain", dead_chain},
+    {"dead_chain_empty", dead_chain_empty},
+    {"dead_chain_gainable", dead_chain_gainable},
+    {"dead_chain_one", dead_chain_one},
+    {"dead_chain_one_gainable", dead_chain_one_gainable},
+    {"hub", hub},
+    {"hub_gainable", hub_gainable},
+    {"repeat", repeat},
+    {"empty_fanout", empty_fanout},
+    {"one_byte_schemas", one_byte_schemas},
+    {"commas", commas},
+};
+
 }  // namespace
 
+std::vector<std::string> problem_families() {
+  std::vector<std::string> names;
+  for (const auto& family : kFamilies) names.push_back(family.name);
+  return names;
+}
+
 std::string make_problem(const std::string& family, int n) {
-  if (family == "chain") return chain(n);
-  if (family == "cycle") return cycle(n);
-  if (family == "schemas") return schemas(n);
-  if (family == "mined") return mined(n);
+  if (n < 1) return "";
+  for (const auto& f : kFamilies)
+    if (family == f.name) return f.make(n);
   return "";
 }

@@ -3,8 +3,12 @@
 #define MORKATEL_BENCH_PROBLEMS_H_
 
 #include <string>
+#include <vector>
 
-// The problem text of a family for size n, or "" for an unknown family:
+// The problem text of a family for size n >= 1, or "" for an unknown family
+// or a smaller n. In the names below a_k stands for a name like a12.
+//
+// Problems of the kind people write:
 //   chain:   a0->a1, ..., a(n-1)->an over the schemas a0,a1 a1,a2 ...;
 //   cycle:   a_i->a_(i-1) and a0->a(n-1) over the path of schemas a_i,a_(i+1):
 //            the last one is preserved only through closures across schemas;
@@ -12,7 +16,37 @@
 //            and one lost dependency last;
 //   mined:   n distinct dependencies with one to four left-side names over
 //            40 + n/250 columns, each inside one of the schemas of ten
-//            consecutive columns that overlap by five.
+//            consecutive columns that overlap by five;
+//   long_names: mined with names of 40 bytes.
+//
+// Problems that make a decision long, each schema walked again and again:
+//   dead_chain: the schemas a_k,a_(k+1),d_k for k < n, where no dependency
+//            derives d_k; the dependencies a_k->a_(k+1) for k < n, then
+//            a_i->a_n for every i < n-1, each preserved only through the
+//            rest of the chain;
+//   dead_chain_empty: dead_chain with the n dependencies ->e_j (j < n)
+//            before all others, and one more schema e0,e1,...,e(n-1) last;
+//   dead_chain_one: the schemas and chain dependencies of dead_chain, and
+//            the one dependency a0->an last;
+//   hub:     the schemas h,x_i,d_i for i < n and h,z; for each i in turn
+//            the dependencies h->x_i, x_i->h, h->z, x_i->z;
+//   repeat:  the schema y,z; the dependencies ->y,...,y and y,...,y->z with
+//            y n times on each;
+//   empty_fanout: ->e first; the schemas e,x_i for i < n; x_i->e and e->x_i
+//            for each i, then x0->x(n-1).
+// The same with every d_k on some right side, yet never reached, so that
+// leaving out names no dependency derives does not end the walk: one more
+// schema q last, and q->d_k for every k after all other dependencies (lost,
+// so the verdict comes once the other dependencies are decided):
+//   dead_chain_gainable, dead_chain_one_gainable, hub_gainable.
+//
+// Problems of many small tokens or names, for the memory a problem takes:
+//   one_byte_schemas: n schemas, each a single one-byte name going round
+//            a..z, and the one dependency a->b;
+//   commas:  one schema token of n commas (n + 1 empty names), and a->b.
 std::string make_problem(const std::string& family, int n);
+
+// The names of all families above, in the order listed.
+std::vector<std::string> problem_families();
 
 #endif  // MORKATEL_BENCH_PROBLEMS_H_

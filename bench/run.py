@@ -3,16 +3,33 @@
 
 Builds the program, the same entry deciding with the step-by-step model, and
 the entry that only reads and echoes the problem (the floor no run can go
-under), runs them on the same files in one run, and prints for each the
-median wall time and the peak memory, with their ratios. Every run's output
-file is compared with the program's, so a faster answer is also the same
-answer.
+under), and runs them on the same files in one run. It compares the
+program with the model on a few small problems; then for every family of
+bench/problems.cc it prints a doubling series: the size n, the input bytes,
+the median wall times of the program and of the floor and their ratio, the
+program's growth per doubling of n, and its peak memory, alone and over the
+input size. Then it checks the targets below and prints met or NOT MET.
+The model's output file is compared with the program's, so a faster answer
+is also the same answer, and every run is stopped after --timeout seconds,
+so that a stalled run is reported as a failure.
 
-    python3 bench/run.py [--build DIR] [--runs N] [--model-runs N] [--quick]
+    python3 bench/run.py [--build DIR] [--runs N] [--model-runs N]
+        [--timeout S] [--cpu] [--families a,b,c] [--halve K]
+        [--baseline PATH] [--quick]
+
+--baseline PATH also runs another build of the program on the same files,
+checks that it writes the same output file as the program, and prints the
+program's time over the baseline's. --halve K runs every series at sizes
+halved K times (for a slow program). --quick runs tiny sizes of some
+families and checks no targets, only that every run ends well: for CI.
+The exit status is 1 when a run failed or a target was not met.
 """
 
 import argparse
+import math
 import os
+import select
+import signal
 import statistics
 import subprocess
 import sys
@@ -20,6 +37,86 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def doubling(first, last):
+    """first, 2 first, 4 first, ..., last."""
+    sizes = [first]
+    while sizes[-1] < last:
+        sizes.append(sizes[-1] * 2)
+    assert sizes[-1] == last, f"{last} is not {first} doubled"
+    return sizes
+
+
+# The doubling series of each family: the sizes of the full report, where
+# the largest run takes about a second for a program near the floor, and
+# the tiny ones of --quick (an empty list leaves the family out there).
+SERIES = {
+    "chain": (doubling(3200, 51200), doubling(400, 1600)),
+    "cycle": (doubling(800, 12800), [200]),
+    "schemas": (doubling(1000, 16000), [100]),
+    "mined": (doubling(12500, 200000), [10000]),
+    "long_names": (doubling(6250, 100000), [1000]),
+    "dead_chain": (doubling(500, 8000), doubling(50, 200)),
+    "dead_chain_empty": (doubling(500, 8000), [100]),
+    "dead_chain_gainable": (doubling(500, 8000), [100]),
+    "dead_chain_one": (doubling(8000, 128000), doubling(250, 1000)),
+    "dead_chain_one_gainable": (doubling(8000, 128000), [500]),
+    "hub": (doubling(250, 4000), doubling(50, 200)),
+    "hub_gainable": (doubling(250, 4000), [100]),
+    "repeat": (doubling(16000, 512000), doubling(1000, 4000)),
+    "empty_fanout": (doubling(1000, 16000), doubling(100, 400)),
+    "one_byte_schemas": (doubling(16000, 256000), [4000]),
+    "commas": (doubling(250000, 4000000), [100000]),
+}
+
+# Growth: at most this many times slower per doubling of n, over the last
+# doublings of each series (the small sizes are noisy).
+GROWTH_LIMIT = 4.5
+GROWTH_DOUBLINGS = 3
+
+# Peak memory: at most factor times the input size plus the allowance; the
+# tighter factor for the families of the kind people write.
+MEMORY_ALLOWANCE_KIB = 16 * 1024
+MEMORY_FACTOR = 12
+REALISTIC = {"mined", "long_names", "chain", "cycle", "schemas"}
+REALISTIC_MEMORY_FACTOR = 4
+
+# Family, n, the most times the floor's time the program may take there.
+FLOOR_POINTS = [
+    ("dead_chain", 2000, 20),
+    ("dead_chain_empty", 2000, 20),
+    ("hub", 1000, 20),
+    ("repeat", 64000, 20),
+    ("dead_chain_one", 64000, 20),
+    ("mined", 100000, 3),
+]
+# Family, n, the most peak memory there in KiB.
+MEMORY_POINTS = [("mined", 100000, 64 * 1024)]
+
+# Against a baseline: where the baseline is within this many times the floor
+# at the largest size, the program may take at most LOSS times its time.
+BASELINE_NEAR_FLOOR = 2
+BASELINE_LOSS = 1.10
+
+# Family, n, runs of the step-by-step model, and the least times faster the
+# program must be (None: printed only); the quick report runs the first.
+MODEL_POINTS = [
+    ("chain", 100, 1000),
+    ("mined", 400, 1000),
+    ("schemas", 20, None),
+    ("cycle", 20, None),
+]
+QUICK_MODEL_POINTS = [("chain", 50, None)]
+
+# A run over this many seconds is not repeated; one over FEWER_RUNS_AFTER
+# is repeated at most three times.
+SINGLE_RUN_AFTER = 2.0
+FEWER_RUNS_AFTER = 0.5
+
+
+class RunFailed(Exception):
+    """A run that crashed, failed, stalled or gave a different answer."""
 
 
 def build(folder):
@@ -30,49 +127,66 @@ def build(folder):
     subprocess.run(["cmake", "--build", folder], check=True,
                    stdout=subprocess.DEVNULL)
     return {
-        "fast": os.path.join(folder, "morkatel"),
+        "program": os.path.join(folder, "morkatel"),
         "model": os.path.join(folder, "bench", "morkatel_step_by_step"),
         "floor": os.path.join(folder, "bench", "morkatel_floor"),
         "generate": os.path.join(folder, "bench", "morkatel_generate"),
     }
 
 
-def run_once(binary, problem, out):
-    """Wall seconds of one run, spawned without copying this process."""
+def first_line(path):
+    with open(path, errors="replace") as f:
+        return f.readline().strip()
+
+
+def spawn(argv, errors, timeout):
+    """(wall seconds, CPU seconds) of one run of argv in a process group of
+    its own, spawned without copying this process, standard input and output
+    /dev/null and standard error into the file errors. Raises RunFailed on a
+    nonzero exit or when the run is still going after timeout seconds (the
+    group is killed)."""
     null = os.open(os.devnull, os.O_RDWR)
+    err = os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     try:
         start = time.perf_counter()
-        pid = os.posix_spawn(binary, [binary, problem, out], os.environ,
+        pid = os.posix_spawn(argv[0], argv, os.environ, setpgroup=0,
                              file_actions=[(os.POSIX_SPAWN_DUP2, null, 0),
-                                           (os.POSIX_SPAWN_DUP2, null, 1)])
-        _, status = os.waitpid(pid, 0)
-        seconds = time.perf_counter() - start
+                                           (os.POSIX_SPAWN_DUP2, null, 1),
+                                           (os.POSIX_SPAWN_DUP2, err, 2)])
     finally:
         os.close(null)
+        os.close(err)
+    done = False
+    try:
+        pidfd = os.pidfd_open(pid)
+        try:
+            poller = select.poll()
+            poller.register(pidfd, select.POLLIN)
+            done = bool(poller.poll(timeout * 1000))
+        finally:
+            os.close(pidfd)
+        if done:
+            _, status, usage = os.wait4(pid, 0)
+            seconds = time.perf_counter() - start
+    finally:
+        if not done:
+            os.killpg(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+    if not done:
+        raise RunFailed(f"still running after {timeout:g} s, stopped")
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
-        sys.exit(f"{binary} {problem}: exit {code}")
-    return seconds
+        how = f"signal {-code}" if code < 0 else f"exit {code}"
+        why = first_line(errors)
+        raise RunFailed(f"{how}: {why}" if why else how)
+    return seconds, usage.ru_utime + usage.ru_stime
 
 
-def peak_memory(binary, problem, out):
-    """Peak resident memory in KiB of one run, as GNU time reports it: a
-    child of this process would count this process's own memory too."""
-    report = out + ".time"
-    with open(os.devnull, "wb") as devnull:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, binary,
-                        problem, out], check=True, stdin=subprocess.DEVNULL,
-                       stdout=devnull)
-    with open(report) as f:
-        return int(f.read().split()[-1])
-
-
-def measure(binary, problem, out, runs):
-    """Median wall seconds over runs, and the peak memory."""
-    if runs > 1:
-        run_once(binary, problem, out)  # warms the caches; not counted
-    times = [run_once(binary, problem, out) for _ in range(runs)]
-    return statistics.median(times), peak_memory(binary, problem, out)
+def runs_after(first, runs):
+    """How many timed runs follow a first run of first seconds."""
+    if first > SINGLE_RUN_AFTER:
+        return 0
+    return min(runs, 3) if first > FEWER_RUNS_AFTER else runs
 
 
 def read(path):
@@ -80,69 +194,227 @@ def read(path):
         return f.read()
 
 
+def verdict(output):
+    return output.rsplit(b"\n", 1)[-1].decode(errors="replace")
+
+
+def growth(previous, current):
+    """Times slower per doubling of n, between two (n, seconds) points."""
+    (n0, t0), (n1, t1) = previous, current
+    return (t1 / t0) ** (1 / math.log2(n1 / n0))
+
+
 class Bench:
-    def __init__(self, tools, folder, runs, model_runs):
-        self.tools, self.folder = tools, folder
-        self.runs, self.model_runs = runs, model_runs
-        self.failures = []
+    def __init__(self, tools, folder, args):
+        self.tools, self.folder, self.args = tools, folder, args
+        self.failures, self.missed = [], []
+        self.rows = {}  # (family, n) -> the measures of that size
 
     def problem(self, family, n):
         path = os.path.join(self.folder, f"{family}-{n}.txt")
-        if not os.path.exists(path):
-            with open(path, "wb") as f:
-                subprocess.run([self.tools["generate"], family, str(n)],
-                               check=True, stdout=f)
+        with open(path, "wb") as f:
+            subprocess.run([self.tools["generate"], family, str(n)],
+                           check=True, stdout=f, timeout=self.args.timeout)
         return path
 
-    def run(self, name, problem):
+    def once(self, name, problem, peak=False):
+        """Seconds of one run of a tool on problem (wall, or CPU with --cpu),
+        and with peak its peak memory in KiB, measured by GNU time: a child
+        of this process would count this process's own memory too. Raises
+        RunFailed naming the tool."""
         out = os.path.join(self.folder, f"out-{name}")
-        runs = self.model_runs if name == "model" else self.runs
-        return measure(self.tools[name], problem, out, runs), read(out)
+        argv = [self.tools[name], problem, out]
+        if peak:
+            argv = ["/usr/bin/time", "-f", "%M", "-o", out + ".time"] + argv
+        try:
+            wall, cpu = spawn(argv, out + ".err", self.args.timeout)
+        except RunFailed as e:
+            raise RunFailed(f"{name}: {e}") from None
+        seconds = cpu if self.args.cpu else wall
+        if not peak:
+            return seconds
+        with open(out + ".time") as f:
+            return seconds, int(f.read().split()[-1])
+
+    def measure(self, names, problem):
+        """Runs each named tool on problem: {name: (median seconds, peak KiB,
+        output file)}, and {name: RunFailed} for the tools that failed. The
+        first run of each gives the peak and warms the caches (a long one is
+        the only run); the timed runs then take turns, so that a change of
+        load on the machine slows every tool alike. A failed program ends
+        the measure at once."""
+        first, left, failed = {}, {}, {}
+        for name in names:
+            try:
+                first[name] = self.once(name, problem, peak=True)
+            except RunFailed as e:
+                failed[name] = e
+                if name == "program":
+                    return {}, failed
+                continue
+            runs = self.args.model_runs if name == "model" else self.args.runs
+            left[name] = runs_after(first[name][0], runs)
+        times = {name: [] for name in first}
+        while any(left.values()):
+            for name in [n for n in left if left[n]]:
+                try:
+                    times[name].append(self.once(name, problem))
+                    left[name] -= 1
+                except RunFailed as e:
+                    failed[name] = e
+                    del left[name], times[name]
+                    if name == "program":
+                        return {}, failed
+        results = {}
+        for name, series in times.items():
+            seconds, peak = first[name]
+            median = statistics.median(series) if series else seconds
+            out = read(os.path.join(self.folder, f"out-{name}"))
+            results[name] = (median, peak, out)
+        return results, failed
 
     def check(self, what, ok, figure):
-        print(f"  target {what}: {figure} {'met' if ok else 'NOT MET'}")
+        print(f"  target {what}: {figure} {'met' if ok else 'NOT MET'}",
+              flush=True)
         if not ok:
-            self.failures.append(what)
+            self.missed.append(what)
 
-    def against_model(self, family, n):
+    def fail(self, what):
+        print(f"  FAILED {what}", flush=True)
+        self.failures.append(what)
+
+    def against_model(self, family, n, least):
         problem = self.problem(family, n)
-        (fast_t, fast_m), fast_out = self.run("fast", problem)
-        (model_t, model_m), model_out = self.run("model", problem)
-        (floor_t, floor_m), _ = self.run("floor", problem)
-        if fast_out != model_out:
-            sys.exit(f"{family} {n}: the program and the model differ")
-        verdict = fast_out.rsplit(b"\n", 1)[-1].decode()
-        print(f"{family} {n} ({verdict})")
-        print(f"  program {fast_t * 1000:10.2f} ms {fast_m:8d} KiB")
-        print(f"  model   {model_t * 1000:10.2f} ms {model_m:8d} KiB")
-        print(f"  floor   {floor_t * 1000:10.2f} ms {floor_m:8d} KiB")
-        ratio = model_t / fast_t
-        print(f"  model / program: {ratio:.0f} times")
-        return ratio
+        try:
+            got, failed = self.measure(["program", "model", "floor"], problem)
+        finally:
+            os.remove(problem)
+        print(f"{family} {n}" +
+              (f" ({verdict(got['program'][2])})" if "program" in got else ""))
+        if failed:
+            for name, e in failed.items():
+                self.fail(f"{family} {n}: {e}")
+            return
+        if got["program"][2] != got["model"][2]:
+            return self.fail(f"{family} {n}: the program and the model differ")
+        for name in got:
+            seconds, peak, _ = got[name]
+            print(f"  {name:7} {seconds * 1000:10.2f} ms {peak:8d} KiB")
+        ratio = got["model"][0] / got["program"][0]
+        print(f"  model / program: {ratio:.0f} times", flush=True)
+        if least is not None:
+            self.check(f"{family} {n} at least {least} times faster than the "
+                       "model", ratio >= least, f"{ratio:.0f} times")
 
-    def doubling(self, family, sizes):
+    def size(self, family, n, baseline):
+        """Runs one size of a series; returns its row, and whether the
+        baseline still runs. Raises RunFailed when the program or the floor
+        fails, or the baseline gives another output file."""
+        problem = self.problem(family, n)
+        names = ["program", "floor"] + (["baseline"] if baseline else [])
+        try:
+            row = {"n": n, "bytes": os.path.getsize(problem)}
+            got, failed = self.measure(names, problem)
+        finally:
+            os.remove(problem)
+        for name in ("program", "floor"):
+            if name in failed:
+                raise failed[name]
+        row["program"], row["peak"], out = got["program"]
+        row["verdict"] = verdict(out)
+        row["floor"] = got["floor"][0]
+        if "baseline" in failed:
+            print(f"  baseline at {n}: {failed['baseline']}; left out from "
+                  "here on")
+            return row, False
+        if baseline:
+            row["baseline"], _, base_out = got["baseline"]
+            if base_out != out:
+                raise RunFailed("the output file differs from the baseline's")
+        return row, baseline
+
+    def series(self, family, sizes):
+        baseline = "baseline" in self.tools
         print(f"{family}, doubling")
-        previous = None
-        worst = 0.0
+        head = ("       n      bytes  program ms   floor ms prog/floor growth"
+                "   peak KiB peak/input")
+        print(head + ("  baseline ms prog/base" if baseline else "") +
+              "  verdict")
+        rows = []
         for n in sizes:
-            (t, m), _ = self.run("fast", self.problem(family, n))
-            step = f"{t / previous:5.2f} times the previous" if previous else ""
-            print(f"  {n:6d}: {t * 1000:10.2f} ms {m:8d} KiB  {step}")
-            if previous:
-                worst = max(worst, t / previous)
-            previous = t
-        return worst
+            try:
+                row, baseline = self.size(family, n, baseline)
+            except RunFailed as e:
+                self.fail(f"{family} {n}: {e}")
+                break
+            self.rows[(family, n)] = row
+            if rows:
+                row["growth"] = growth((rows[-1]["n"], rows[-1]["program"]),
+                                       (n, row["program"]))
+            rows.append(row)
+            print(self.format(row, "baseline" in self.tools), flush=True)
+        if rows and not self.args.quick:
+            self.series_targets(family, rows)
 
-    def against_floor(self, family, n):
-        problem = self.problem(family, n)
-        (fast_t, fast_m), fast_out = self.run("fast", problem)
-        (floor_t, floor_m), _ = self.run("floor", problem)
-        verdict = fast_out.rsplit(b"\n", 1)[-1].decode()
-        print(f"{family} {n} ({verdict}, {os.path.getsize(problem)} bytes)")
-        print(f"  program {fast_t * 1000:10.2f} ms {fast_m:8d} KiB")
-        print(f"  floor   {floor_t * 1000:10.2f} ms {floor_m:8d} KiB")
-        print(f"  program / floor: {fast_t / floor_t:.2f} times")
-        return fast_t / floor_t, fast_m
+    @staticmethod
+    def format(row, baseline):
+        g = f"{row['growth']:6.2f}" if "growth" in row else "     -"
+        line = (f"{row['n']:8d} {row['bytes']:10d} "
+                f"{row['program'] * 1000:11.2f} {row['floor'] * 1000:10.2f} "
+                f"{row['program'] / row['floor']:10.2f} {g} "
+                f"{row['peak']:10d} {row['peak'] * 1024 / row['bytes']:10.2f}")
+        if "baseline" in row:
+            line += (f" {row['baseline'] * 1000:12.2f} "
+                     f"{row['program'] / row['baseline']:9.3f}")
+        elif baseline:
+            line += f" {'-':>12} {'-':>9}"
+        return line + f"  {row['verdict']}"
+
+    def series_targets(self, family, rows):
+        last = [r["growth"] for r in rows[-GROWTH_DOUBLINGS:] if "growth" in r]
+        if last:
+            worst = max(last)
+            self.check(f"{family} at most {GROWTH_LIMIT} times per doubling",
+                       worst <= GROWTH_LIMIT,
+                       f"worst {worst:.2f} over the last {len(last)}")
+        factor = (REALISTIC_MEMORY_FACTOR if family in REALISTIC
+                  else MEMORY_FACTOR)
+        bound = lambda r: factor * r["bytes"] / 1024 + MEMORY_ALLOWANCE_KIB
+        worst = max(rows, key=lambda r: r["peak"] / bound(r))
+        self.check(f"{family} peak at most {factor} x input + 16 MiB",
+                   worst["peak"] <= bound(worst),
+                   f"worst at {worst['n']}: {worst['peak']} KiB, bound "
+                   f"{bound(worst):.0f} KiB")
+        if "baseline" in rows[-1]:
+            top = rows[-1]
+            if top["baseline"] <= BASELINE_NEAR_FLOOR * top["floor"]:
+                ratio = top["program"] / top["baseline"]
+                self.check(f"{family} {top['n']} at most "
+                           f"{BASELINE_LOSS:.2f} times the baseline",
+                           ratio <= BASELINE_LOSS, f"{ratio:.3f} times")
+
+    def point_targets(self, sizes):
+        """The targets at one size of a family, for the families run
+        (sizes: family -> its series); a size the series does not hold is
+        not checked, one it did not reach is not met."""
+        points = [(f, n, "floor", most) for f, n, most in FLOOR_POINTS]
+        points += [(f, n, "peak", most) for f, n, most in MEMORY_POINTS]
+        for family, n, what, most in points:
+            if n not in sizes.get(family, []):
+                continue
+            if what == "floor":
+                target = f"{family} {n} within {most} times the floor"
+            else:
+                target = f"{family} {n} in at most {most // 1024} MiB"
+            row = self.rows.get((family, n))
+            if row is None:
+                self.check(target, False, "not reached")
+            elif what == "floor":
+                ratio = row["program"] / row["floor"]
+                self.check(target, ratio <= most, f"{ratio:.2f} times")
+            else:
+                self.check(target, row["peak"] <= most,
+                           f"{row['peak'] / 1024:.1f} MiB")
 
 
 def main():
@@ -150,43 +422,54 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--model-runs", type=int, default=3)
+    parser.add_argument("--timeout", type=float, default=120,
+                        help="seconds after which a run is stopped and failed")
+    parser.add_argument("--cpu", action="store_true",
+                        help="time by user + system CPU seconds, not wall "
+                        "seconds: steadier on a busy machine")
+    parser.add_argument("--families",
+                        help="comma-separated families to run (default all)")
+    parser.add_argument("--halve", type=int, default=0, metavar="K",
+                        help="halve every size K times")
+    parser.add_argument("--baseline", metavar="PATH",
+                        help="another build of the program to compare with")
     parser.add_argument("--quick", action="store_true",
-                        help="smaller sizes and no slow model runs")
+                        help="tiny sizes, no slow model runs, no targets")
     args = parser.parse_args()
 
+    families = list(SERIES)
+    if args.families:
+        families = args.families.split(",")
+        unknown = [f for f in families if f not in SERIES]
+        if unknown:
+            sys.exit(f"unknown families: {', '.join(unknown)}; known: "
+                     f"{', '.join(SERIES)}")
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("needs GNU time (apt-get install -y time) for peak memory")
     tools = build(args.build)
+    if args.baseline:
+        tools["baseline"] = os.path.abspath(args.baseline)
     with tempfile.TemporaryDirectory(prefix="morkatel-bench-") as folder:
-        b = Bench(tools, folder, args.runs, args.model_runs)
-        if args.quick:
-            b.against_model("chain", 50)
-            b.doubling("chain", [400, 800, 1600])
-            b.against_floor("mined", 10000)
-            return 0
-        ratio = b.against_model("chain", 100)
-        b.check("chain 100 at least 1000 times faster than the model",
-                ratio >= 1000, f"{ratio:.0f} times")
-        ratio = b.against_model("mined", 400)
-        b.check("mined 400 at least 1000 times faster than the model",
-                ratio >= 1000, f"{ratio:.0f} times")
-        b.against_model("schemas", 20)
-        b.against_model("cycle", 20)
-        worst = b.doubling("chain", [800, 1600, 3200, 6400, 12800])
-        b.check("each doubling of the chain at most about 4 times slower",
-                worst <= 4.5, f"worst {worst:.2f} times")
-        b.doubling("cycle", [800, 1600, 3200, 6400])
-        b.doubling("schemas", [1000, 2000, 4000, 8000])
-        ratio, memory = b.against_floor("mined", 100000)
-        b.check("mined 100000 within 3 times the floor", ratio <= 3,
-                f"{ratio:.2f} times")
-        b.check("mined 100000 in at most 64 MiB", memory <= 64 * 1024,
-                f"{memory / 1024:.1f} MiB")
-        if b.failures:
-            print("targets not met: " + "; ".join(b.failures))
-            return 1
+        b = Bench(tools, folder, args)
+        points = QUICK_MODEL_POINTS if args.quick else MODEL_POINTS
+        for family, n, least in points:
+            if family in families:
+                b.against_model(family, n, least)
+        sizes = {}
+        for family in families:
+            series = SERIES[family][1 if args.quick else 0]
+            sizes[family] = sorted({max(1, n >> args.halve) for n in series})
+            if sizes[family]:
+                b.series(family, sizes[family])
+        if not args.quick:
+            b.point_targets(sizes)
+    if b.failures:
+        print("failed: " + "; ".join(b.failures))
+    if b.missed:
+        print("targets not met: " + "; ".join(b.missed))
+    elif not args.quick and not b.failures:
         print("all targets met")
-        return 0
+    return 1 if b.failures or b.missed else 0
 
 
 if __name__ == "__main__":

@@ -5,14 +5,19 @@
 // bytes above 127. Seeded and reproducible; a failure prints the problem.
 //
 // MORKATEL_DIFFERENTIAL_PROBLEMS=N runs N problems instead of the default.
+//
+// Then the same comparison on small sizes of every benchmark family.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "dependency.h"
 #include "model.h"
+#include "problems.h"
 #include "reader.h"
 #include "test_util.h"
 
@@ -197,5 +202,100 @@ TEST(Differential, FastEngineEqualsModel) {
   EXPECT_LT(preserved, total - total / 5);
   std::cout << preserved << " of " << total << " problems preserved\n";
 }
+
+// The problem in text split as kinyer splits it: tokens before the first
+// one holding "->" are schemas, the rest dependencies, a dependency token
+// equal to the one just before it skipped.
+problem split_problem(const std::string& text) {
+  problem p;
+  std::istringstream in(text);
+  std::string token;
+  bool schemas = true;
+  while (in >> token) {
+    schemas = schemas && token.find("->") == std::string::npos;
+    if (!schemas && !p.F.empty() && token == p.tokens.back()) continue;
+    p.tokens.push_back(token);
+    if (schemas) {
+      p.R.emplace_back();
+      elemre_bont(p.R.back(), token);
+    } else {
+      p.F.emplace_back();
+      szetvalaszt(token, p.F.back().X, p.F.back().Y);
+    }
+  }
+  return p;
+}
+
+// The closures compared on a family: each schema, each dependency's left
+// side and the empty list, each once.
+std::set<attribute_list> family_start_lists(const problem& p) {
+  std::set<attribute_list> lists(p.R.begin(), p.R.end());
+  for (const fuggoseg& d : p.F) lists.insert(d.X);
+  lists.insert(attribute_list{});
+  return lists;
+}
+
+// Each benchmark family up to a size the model decides quickly (past the
+// wrap from z to a for one_byte_schemas), and its verdict from n = 2 on (at
+// n = 1 the lost dependency of schemas lies inside its one schema).
+struct family_case {
+  const char* family;
+  int largest;
+  bool preserved;
+};
+
+const family_case kFamilies[] = {
+    {"chain", 16, true},
+    {"cycle", 16, true},
+    {"schemas", 12, false},
+    {"mined", 24, true},
+    {"long_names", 24, true},
+    {"dead_chain", 16, true},
+    {"dead_chain_empty", 12, true},
+    {"dead_chain_gainable", 16, false},
+    {"dead_chain_one", 24, true},
+    {"dead_chain_one_gainable", 16, false},
+    {"hub", 12, true},
+    {"hub_gainable", 12, false},
+    {"repeat", 64, true},
+    {"empty_fanout", 16, true},
+    {"one_byte_schemas", 30, false},
+    {"commas", 64, false},
+};
+
+TEST(BenchmarkFamilies, AllCompared) {
+  std::set<std::string> listed;
+  for (const family_case& f : kFamilies) listed.insert(f.family);
+  for (const std::string& family : problem_families())
+    EXPECT_EQ(listed.count(family), 1u) << family << " is not compared";
+  EXPECT_EQ(listed.size(), problem_families().size());
+}
+
+class BenchmarkFamily : public testing::TestWithParam<family_case> {};
+
+TEST_P(BenchmarkFamily, FastEngineEqualsModel) {
+  const family_case& f = GetParam();
+  for (int n = 1; n <= f.largest; ++n) {
+    SCOPED_TRACE(std::string(f.family) + " " + std::to_string(n));
+    problem p = split_problem(::make_problem(f.family, n));
+    ASSERT_FALSE(p.tokens.empty());
+    attribute_list U;
+    attributal(U, p.R);
+    for (const attribute_list& X : family_start_lists(p)) {
+      ASSERT_EQ(Linlezar(U, p.F, X), model::Linlezar(U, p.F, X))
+          << show_problem(p) << "closure of " << show(X);
+    }
+    bool want = model::Fuggorzo(p.R, p.F);
+    ASSERT_EQ(Fuggorzo(p.R, p.F), want) << show_problem(p);
+    if (n >= 2) {
+      EXPECT_EQ(want, f.preserved) << show_problem(p);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, BenchmarkFamily, testing::ValuesIn(kFamilies),
+                         [](const testing::TestParamInfo<family_case>& info) {
+                           return std::string(info.param.family);
+                         });
 
 }  // namespace
