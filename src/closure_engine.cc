@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 closure_engine::closure_engine(const name_table& names, const slices& left,
                                const slices& right,
@@ -14,7 +15,8 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
   build_occurrences();
   build_key_names();
   find_repeats();
-
+  build_first_occurrences();
+  drop_repeats_from_keys();
   find_always_ready();
   build_ranks();
   // Dependencies that fire at the start without a start name on their own
@@ -154,6 +156,34 @@ void closure_engine::find_repeats() {
   }
 }
 
+void closure_engine::build_first_occurrences() {
+  // The occurrences of dependencies that are no repeat of an earlier one:
+  // they reach the same keys, and only they can enter a first queue.
+  if (std::find(repeat_.begin(), repeat_.end(), 1) == repeat_.end()) return;
+  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  for (std::uint32_t n = 0; n < n_names; ++n) {
+    for (const std::uint32_t* e = occurrences_.first(n);
+         e != occurrences_.last(n); ++e)
+      if (!repeat_[*e]) first_occurrences_.push(*e);
+    first_occurrences_.close_slice();
+  }
+}
+
+void closure_engine::drop_repeats_from_keys() {
+  // Only the first of dependencies with the same sides can enter a first
+  // queue, so each key lists just those; a key's counter still counts the
+  // names of all (key_names_).
+  slices kept;
+  kept.begin.reserve(records_of_key_.begin.size());
+  for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
+    for (const std::uint32_t* r = records_of_key_.first(k);
+         r != records_of_key_.last(k); ++r)
+      if (!repeat_[*r]) kept.push(*r);
+    kept.close_slice();
+  }
+  records_of_key_ = std::move(kept);
+}
+
 void closure_engine::find_always_ready() {
   // Dependencies whose key has no universe name fire first in every
   // closure. Those whose right-side names no left side holds count nothing
@@ -243,7 +273,7 @@ void closure_engine::key_names(std::uint32_t i,
                                std::vector<std::uint32_t>& out) const {
   out.clear();
   const std::uint32_t k = key_of_[i];
-  if (records_of_key_.length(k) > 1) {
+  if (key_names_.length(k) != 0) {
     out.assign(key_names_.first(k), key_names_.last(k));
     return;
   }
@@ -259,7 +289,7 @@ long long& closure_engine::counter(std::uint32_t k) {
   if (counter_stamp_[k] != epoch_) {
     counter_stamp_[k] = epoch_;
     long long c = 0;
-    if (records_of_key_.length(k) > 1) {
+    if (key_names_.length(k) != 0) {
       for (std::uint32_t i = key_names_.begin[k]; i < key_names_.begin[k + 1];
            ++i)
         if (!in_start(key_names_.items[i])) c += key_name_count_[i];
@@ -297,15 +327,17 @@ void closure_engine::start(const std::uint32_t* first,
   live_items_.clear();
   // The first queue: the dependencies whose counter the count-up leaves at
   // 0, those with no universe name on the left merged in later.
+  const slices& occurrences =
+      first_occurrences_.size() != 0 ? first_occurrences_ : occurrences_;
   for (const std::uint32_t* n = first; n != last; ++n) {
     if (!in_universe_[*n]) continue;
-    for (const std::uint32_t* e = occurrences_.first(*n);
-         e != occurrences_.last(*n); ++e) {
+    work_ += occurrences.length(*n);
+    for (const std::uint32_t* e = occurrences.first(*n);
+         e != occurrences.last(*n); ++e) {
       const std::uint32_t k = key_of_[*e];
       if (counter_stamp_[k] == epoch_ || counter(k) != 0) continue;
-      for (const std::uint32_t* r = records_of_key_.first(k);
-           r != records_of_key_.last(k); ++r)
-        if (!repeat_[*r]) level_.push_back(*r);
+      level_.insert(level_.end(), records_of_key_.first(k),
+                    records_of_key_.last(k));
     }
   }
   std::sort(level_.begin(), level_.end());

@@ -83,6 +83,8 @@ class closure_engine {
   void build_occurrences();
   void build_key_names();
   void find_repeats();
+  void build_first_occurrences();
+  void drop_repeats_from_keys();
   void find_always_ready();
   void build_ranks();
   std::uint32_t next_record();
@@ -101,13 +103,17 @@ class closure_engine {
   std::vector<char> derivable_;
 
   std::vector<std::uint32_t> key_of_;  // per dependency: its key text's id
-  slices records_of_key_;              // per key: its dependencies, in order
+  // Per key: its dependencies in order, but for repeats of earlier ones.
+  slices records_of_key_;
   // Per key shared by several dependencies: its universe names once each,
-  // with their number of occurrences; empty for a key of one dependency.
+  // with their number of occurrences; empty for a key of one dependency
+  // (and for one without universe names).
   slices key_names_;
   std::vector<std::uint32_t> key_name_count_;
   std::vector<char> repeat_;  // per dependency: same sides as an earlier one
   slices occurrences_;  // per name: dependencies, once per left occurrence
+  // The same without repeated dependencies; empty when there are none.
+  slices first_occurrences_;
   std::vector<std::uint32_t> always_ready_;  // keys without universe names
   std::vector<char> always_gained_, always_done_;
   bool any_always_done_ = false;
