@@ -9,8 +9,9 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
                                const std::vector<char>& in_universe)
     : left_(left), right_(right), in_universe_(in_universe) {
   const std::uint32_t n_names = names.size();
-  derivable_.assign(n_names, 0);
-  for (std::uint32_t n : right_.items) derivable_[n] = 1;
+  if (left_.items.size() > 0x7FFFFFFFu) out_of_room();
+  flags_.assign(n_names, 0);
+  for (std::uint32_t n : right_.items) flags_[n] |= kDerivable;
   build_keys(names);
   build_occurrences();
   build_key_names();
@@ -33,13 +34,8 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
 
   std::vector<char>().swap(always_done_);
   const std::uint32_t n_keys = records_of_key_.size();
-  counter_stamp_.assign(n_keys, 0);
-  counter_.assign(n_keys, 0);
-  start_stamp_.assign(n_names, 0);
-  result_stamp_.assign(n_names, 0);
-  gained_in_.assign(n_names, 0);
-  live_stamp_.assign(n_names, 0);
-  live_slot_.assign(n_names, 0);
+  counters_.assign(n_keys, counter_slot{0, 0});
+  stamp_.assign(n_names, 0);
 }
 
 void closure_engine::build_keys(const name_table& names) {
@@ -89,7 +85,7 @@ void closure_engine::build_keys(const name_table& names) {
 }
 
 void closure_engine::build_occurrences() {
-  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   std::vector<std::uint32_t>& begin = occurrences_.begin;
   begin.assign(n_names + 1, 0);
   for (std::uint32_t n : left_.items) ++begin[n + 1];
@@ -105,7 +101,7 @@ void closure_engine::build_key_names() {
   // Each shared key's universe names once, with their number of
   // occurrences: a key text that many dependencies share costs no more per
   // closure than one.
-  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   std::vector<std::uint32_t> slot(n_names, kNone);
   for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
     const std::uint32_t first =
@@ -150,21 +146,30 @@ void closure_engine::find_repeats() {
     const std::uint64_t hash = hash_of(i);
     if (contents.find(
             hash, [&](std::uint32_t j) { return same_sides(i, j); }) != kNone)
-      repeat_[i] = 1;
+      repeat_[i] = kRepeat;
     else
       contents.add(hash, i, hash_of);
   }
+  // Right sides that name a name twice, whose firing must tell the repeats.
+  std::vector<std::uint32_t> seen_in(flags_.size(), kNone);
+  for (std::uint32_t i = 0; i < n_deps; ++i)
+    for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y) {
+      if (seen_in[*y] == i) repeat_[i] |= kRepeatsRight;
+      seen_in[*y] = i;
+    }
 }
 
 void closure_engine::build_first_occurrences() {
   // The occurrences of dependencies that are no repeat of an earlier one:
   // they reach the same keys, and only they can enter a first queue.
-  if (std::find(repeat_.begin(), repeat_.end(), 1) == repeat_.end()) return;
-  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  if (std::none_of(repeat_.begin(), repeat_.end(),
+                   [](char r) { return (r & kRepeat) != 0; }))
+    return;
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   for (std::uint32_t n = 0; n < n_names; ++n) {
     for (const std::uint32_t* e = occurrences_.first(n);
          e != occurrences_.last(n); ++e)
-      if (!repeat_[*e]) first_occurrences_.push(*e);
+      if (!(repeat_[*e] & kRepeat)) first_occurrences_.push(*e);
     first_occurrences_.close_slice();
   }
 }
@@ -178,7 +183,7 @@ void closure_engine::drop_repeats_from_keys() {
   for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
     for (const std::uint32_t* r = records_of_key_.first(k);
          r != records_of_key_.last(k); ++r)
-      if (!repeat_[*r]) kept.push(*r);
+      if (!(repeat_[*r] & kRepeat)) kept.push(*r);
     kept.close_slice();
   }
   records_of_key_ = std::move(kept);
@@ -193,10 +198,10 @@ void closure_engine::find_always_ready() {
   for (std::uint32_t i = 0; i < left_.size(); ++i)
     for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
       if (in_universe_[*n]) has_universe_name[key_of_[i]] = 1;
-  always_gained_.assign(derivable_.size(), 0);
+
   always_done_.assign(left_.size(), 0);
   for (std::uint32_t i = 0; i < left_.size(); ++i) {
-    if (has_universe_name[key_of_[i]] || repeat_[i]) continue;
+    if (has_universe_name[key_of_[i]] || (repeat_[i] & kRepeat)) continue;
     const bool counts_down = std::any_of(
         right_.first(i), right_.last(i),
         [this](std::uint32_t y) { return occurrences_.length(y) != 0; });
@@ -207,7 +212,7 @@ void closure_engine::find_always_ready() {
     always_done_[i] = 1;
     any_always_done_ = true;
     for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
-      always_gained_[*y] = 1;
+      flags_[*y] |= kAlwaysGained;
   }
 }
 
@@ -216,7 +221,7 @@ void closure_engine::build_ranks() {
   // names and the dependencies: a name leads to the dependencies whose left
   // side holds it, a dependency to its right-side names. Components are
   // completed sinks first, so ranks count down from the last.
-  const std::uint32_t n_names = static_cast<std::uint32_t>(derivable_.size());
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   const std::uint32_t n_nodes = n_names + left_.size();
   constexpr std::uint32_t kDone = kNone - 1;
   const slices& out_of_name = occurrences_;
@@ -283,11 +288,12 @@ void closure_engine::key_names(std::uint32_t i,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-long long& closure_engine::counter(std::uint32_t k) {
+std::int32_t& closure_engine::counter(std::uint32_t k) {
   // On first use in a closure: the number of the key's universe names
   // outside the start set, as the count-up leaves it.
-  if (counter_stamp_[k] != epoch_) {
-    counter_stamp_[k] = epoch_;
+  counter_slot& slot = counters_[k];
+  if (slot.stamp != epoch_) {
+    slot.stamp = epoch_;
     long long c = 0;
     if (key_names_.length(k) != 0) {
       for (std::uint32_t i = key_names_.begin[k]; i < key_names_.begin[k + 1];
@@ -298,33 +304,35 @@ long long& closure_engine::counter(std::uint32_t k) {
       for (const std::uint32_t* n = left_.first(r); n != left_.last(r); ++n)
         if (in_universe_[*n] && !in_start(*n)) ++c;
     }
-    counter_[k] = c;
+    slot.value = static_cast<std::int32_t>(c);
   }
-  return counter_[k];
+  return slot.value;
 }
 
 void closure_engine::start(const std::uint32_t* first,
                            const std::uint32_t* last) {
-  if (++epoch_ == 0) {
-    for (auto* stamps :
-         {&counter_stamp_, &start_stamp_, &result_stamp_, &live_stamp_})
-      std::fill(stamps->begin(), stamps->end(), 0);
+  if (++epoch_ > 0x7FFFFFFFu) {  // the stamps wrapped around: start afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    for (counter_slot& c : counters_) c.stamp = 0;
     epoch_ = 1;
   }
   start_size_ = static_cast<std::uint32_t>(last - first);
   for (const std::uint32_t* n = first; n != last; ++n)
-    start_stamp_[*n] = result_stamp_[*n] = epoch_;
+    stamp_[*n] = epoch_ << 1 | 1;
   done_ = false;
   fired_any_ = any_always_done_;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
-  firing_ = 0;
   level_.clear();
   pending_.clear();
   fresh_.clear();
   live_begin_.clear();
   live_end_.clear();
   live_items_.clear();
+  if (live_slot_.bucket_count() > 64)
+    std::unordered_map<std::uint32_t, std::uint32_t>().swap(live_slot_);
+  else
+    live_slot_.clear();
   // The first queue: the dependencies whose counter the count-up leaves at
   // 0, those with no universe name on the left merged in later.
   const slices& occurrences =
@@ -335,7 +343,7 @@ void closure_engine::start(const std::uint32_t* first,
     for (const std::uint32_t* e = occurrences.first(*n);
          e != occurrences.last(*n); ++e) {
       const std::uint32_t k = key_of_[*e];
-      if (counter_stamp_[k] == epoch_ || counter(k) != 0) continue;
+      if (counters_[k].stamp == epoch_ || counter(k) != 0) continue;
       level_.insert(level_.end(), records_of_key_.first(k),
                     records_of_key_.last(k));
     }
@@ -375,21 +383,19 @@ std::uint32_t closure_engine::next_record() {
 void closure_engine::fire(std::uint32_t record) {
   // The right-side names not yet in the closure, repeats kept, taken before
   // it grows; a repeat is remembered for the count-down.
-  ++firing_;
   work_ += 1 + right_.length(record);
+  const bool repeats = (repeat_[record] & kRepeatsRight) != 0;
+  if (repeats) gained_in_firing_.clear();
   for (const std::uint32_t* y = right_.first(record); y != right_.last(record);
        ++y) {
     if (!in_result(*y)) {
-      result_stamp_[*y] = epoch_;
-      gained_in_[*y] = firing_;
+      stamp_[*y] = epoch_ << 1;
       pending_.push_back(*y);
       fresh_.push_back(*y);
-    } else if (!in_start(*y) && gained_in_[*y] == firing_) {
+      if (repeats) gained_in_firing_.insert(*y);
+    } else if (repeats && gained_in_firing_.count(*y) != 0) {
       pending_.push_back(*y);
-      if (live_stamp_[*y] != epoch_) {
-        live_stamp_[*y] = epoch_;
-        live_slot_[*y] = kNone;
-      }
+      live_slot_.emplace(*y, kNone);
     }
   }
 }
@@ -400,12 +406,13 @@ void closure_engine::count_down() {
   level_.clear();
   level_pos_ = 0;
   for (std::uint32_t n : events) {
-    if (live_stamp_[n] != epoch_)
+    auto live = live_slot_.empty() ? live_slot_.end() : live_slot_.find(n);
+    if (live == live_slot_.end())
       count_down_first(n, false);
-    else if (live_slot_[n] == kNone)
-      count_down_first(n, true);
+    else if (live->second == kNone)
+      live->second = count_down_first(n, true);
     else
-      count_down_again(n);
+      count_down_again(live->second);
   }
   events.clear();
   if (pending_.capacity() < events.capacity()) pending_.swap(events);
@@ -413,7 +420,7 @@ void closure_engine::count_down() {
 
 bool closure_engine::count_down_key(std::uint32_t e) {
   ++work_;
-  long long& c = counter(key_of_[e]);
+  std::int32_t& c = counter(key_of_[e]);
   if (c <= 0) return false;  // it can never come back to 0
   if (--c == 0) {
     level_.push_back(e);
@@ -422,21 +429,20 @@ bool closure_engine::count_down_key(std::uint32_t e) {
   return true;
 }
 
-void closure_engine::count_down_first(std::uint32_t n, bool repeated) {
+std::uint32_t closure_engine::count_down_first(std::uint32_t n, bool repeated) {
   // A name gained with repeats keeps the occurrences whose keys may still
   // reach 0, so that each later repeat costs only what it can change.
   const std::uint32_t begin = static_cast<std::uint32_t>(live_items_.size());
   for (const std::uint32_t* e = occurrences_.first(n);
        e != occurrences_.last(n); ++e)
     if (count_down_key(*e) && repeated) live_items_.push_back(*e);
-  if (!repeated) return;
-  live_slot_[n] = static_cast<std::uint32_t>(live_begin_.size());
+  if (!repeated) return kNone;
   live_begin_.push_back(begin);
   live_end_.push_back(static_cast<std::uint32_t>(live_items_.size()));
+  return static_cast<std::uint32_t>(live_begin_.size() - 1);
 }
 
-void closure_engine::count_down_again(std::uint32_t n) {
-  const std::uint32_t slot = live_slot_[n];
+void closure_engine::count_down_again(std::uint32_t slot) {
   std::uint32_t kept = live_begin_[slot];
   for (std::uint32_t i = live_begin_[slot]; i < live_end_[slot]; ++i)
     if (count_down_key(live_items_[i])) live_items_[kept++] = live_items_[i];

@@ -12,6 +12,8 @@
 #define MORKATEL_CLOSURE_ENGINE_H_
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "interning.h"
@@ -50,22 +52,28 @@ class closure_engine {
   bool complete() const { return done_; }
   // Whether any dependency has fired in the closure so far.
   bool fired_any() const { return fired_any_; }
-  bool in_start(std::uint32_t n) const { return start_stamp_[n] == epoch_; }
+  bool in_start(std::uint32_t n) const {
+    return stamp_[n] == (epoch_ << 1 | 1);
+  }
   bool in_result(std::uint32_t n) const {
-    return result_stamp_[n] == epoch_ || always_gained_[n] != 0;
+    return (stamp_[n] >> 1) == epoch_ || (flags_[n] & kAlwaysGained) != 0;
   }
   // Whether every closure gains n at its start: a right-side name of a
   // dependency that fires in every closure, when no left side holds any of
   // that dependency's right-side names (so that its firing counts nothing
   // down and can be taken as done before the closure starts).
-  bool always_gained(std::uint32_t n) const { return always_gained_[n] != 0; }
+  bool always_gained(std::uint32_t n) const {
+    return (flags_[n] & kAlwaysGained) != 0;
+  }
   // A measure of the work done by all closures so far.
   std::uint64_t work() const { return work_; }
   std::uint32_t start_size() const { return start_size_; }
 
   // Whether some dependency's right side names n: a name that none names
   // is never gained.
-  bool derivable(std::uint32_t n) const { return derivable_[n] != 0; }
+  bool derivable(std::uint32_t n) const {
+    return (flags_[n] & kDerivable) != 0;
+  }
 
   // A rank per name such that a closure gains a name only when the name's
   // rank is at least that of some start name or at least always_rank():
@@ -90,17 +98,20 @@ class closure_engine {
   std::uint32_t next_record();
   void fire(std::uint32_t record);
   void count_down();
-  void count_down_first(std::uint32_t n, bool repeated);
-  void count_down_again(std::uint32_t n);
+  // Counts down the occurrences of a gained name; for a name gained with
+  // repeats, returns the slot of those that may still count.
+  std::uint32_t count_down_first(std::uint32_t n, bool repeated);
+  void count_down_again(std::uint32_t slot);
   // Counts key k down once for the occurrence of record e; true while the
   // key can still reach 0 later.
   bool count_down_key(std::uint32_t e);
-  long long& counter(std::uint32_t k);
+  std::int32_t& counter(std::uint32_t k);
 
   const slices& left_;
   const slices& right_;
   const std::vector<char>& in_universe_;
-  std::vector<char> derivable_;
+  enum : unsigned char { kDerivable = 1, kAlwaysGained = 2 };
+  std::vector<unsigned char> flags_;  // per name
 
   std::vector<std::uint32_t> key_of_;  // per dependency: its key text's id
   // Per key: its dependencies in order, but for repeats of earlier ones.
@@ -110,20 +121,29 @@ class closure_engine {
   // (and for one without universe names).
   slices key_names_;
   std::vector<std::uint32_t> key_name_count_;
-  std::vector<char> repeat_;  // per dependency: same sides as an earlier one
+  // Per dependency: kRepeat when it has the same sides as an earlier one,
+  // kRepeatsRight when its right side names a name more than once.
+  enum : char { kRepeat = 1, kRepeatsRight = 2 };
+  std::vector<char> repeat_;
   slices occurrences_;  // per name: dependencies, once per left occurrence
   // The same without repeated dependencies; empty when there are none.
   slices first_occurrences_;
   std::vector<std::uint32_t> always_ready_;  // keys without universe names
-  std::vector<char> always_gained_, always_done_;
+  std::vector<char> always_done_;
   bool any_always_done_ = false;
   std::vector<std::uint32_t> rank_;
   std::uint32_t always_rank_ = kNone;
 
   // Per closure, reset by stamping.
   std::uint32_t epoch_ = 0;
-  std::vector<std::uint32_t> counter_stamp_, start_stamp_, result_stamp_;
-  std::vector<long long> counter_;
+  // Per name: the closure's epoch, shifted left by one, with the low bit
+  // set for a start name; a name is in the result when the epoch matches.
+  std::vector<std::uint32_t> stamp_;
+  struct counter_slot {
+    std::uint32_t stamp;
+    std::int32_t value;
+  };
+  std::vector<counter_slot> counters_;  // per key
   std::uint32_t start_size_ = 0;
   bool done_ = true, fired_any_ = false;
   std::uint64_t work_ = 0;
@@ -133,11 +153,11 @@ class closure_engine {
   bool level_zero_ = true;
   std::size_t always_pos_ = 0, level_pos_ = 0;
   std::vector<std::uint32_t> level_, pending_, fresh_;
-  // Names gained with repeats: the firing that gained them, and the
-  // occurrences whose keys may still reach 0.
-  std::uint32_t firing_ = 0;
-  std::vector<std::uint32_t> gained_in_, live_stamp_, live_slot_;
+  // Names gained with repeats: their live slot (kNone until their first
+  // count-down), and the occurrences whose keys may still reach 0.
+  std::unordered_map<std::uint32_t, std::uint32_t> live_slot_;
   std::vector<std::uint32_t> live_begin_, live_end_, live_items_;
+  std::unordered_set<std::uint32_t> gained_in_firing_;
 };
 
 #endif  // MORKATEL_CLOSURE_ENGINE_H_

@@ -91,9 +91,8 @@ preservation_test::preservation_test(const compact_problem& p)
       index_(p.schemas, p.names.size(), part_budget(p)),
       changed_(p.schema_count()) {
   const std::uint32_t n_names = p.names.size();
-  z_stamp_.assign(n_names, 0);
-  y_stamp_.assign(n_names, 0);
-  visit_stamp_.assign(n_names, 0);
+  mark_.assign(n_names, 0);
+  in_visit_.assign(n_names, 0);
   // The closure of the empty list, once.
   in_empty_closure_.assign(n_names, 0);
   engine_.start(nullptr, nullptr);
@@ -129,9 +128,8 @@ bool preservation_test::preserves(std::uint32_t i) {
 
 preservation_test::outcome preservation_test::start_dependency(
     std::uint32_t i) {
-  if (++dep_ == 0) {  // the stamps wrapped around: start them afresh
-    std::fill(z_stamp_.begin(), z_stamp_.end(), 0);
-    std::fill(y_stamp_.begin(), y_stamp_.end(), 0);
+  if (++dep_ > 0x3FFFFFFFu) {  // the stamps wrapped around: start afresh
+    std::fill(mark_.begin(), mark_.end(), 0);
     dep_ = 1;
   }
   position_ = 0;
@@ -144,7 +142,7 @@ preservation_test::outcome preservation_test::start_dependency(
   bool reachable = true;
   for (const std::uint32_t* y = p_.right.first(i); y != p_.right.last(i); ++y) {
     if (in_z(*y) || wanted(*y)) continue;
-    y_stamp_[*y] = dep_;
+    set_mark(*y, kWanted);
     ++missing_;
     if (!in_universe_[*y] || !engine_.derivable(*y)) reachable = false;
   }
@@ -180,15 +178,10 @@ void preservation_test::visit_schema(std::uint32_t s) {
   // name of s outside Z can be gained, the closure of the empty list's part
   // when Z & s is empty, a part kept from an earlier visit with the same
   // names, or the closure itself, only as far as the answer needs it.
-  if (++visit_ == 0) {
-    std::fill(visit_stamp_.begin(), visit_stamp_.end(), 0);
-    visit_ = 1;
-  }
   start_.clear();
   std::uint32_t sources = engine_.always_rank();
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n) {
-    visit_stamp_[*n] = visit_;
     if (in_z(*n)) {
       start_.push_back(*n);
       sources = std::min(sources, engine_.rank(*n));
@@ -211,7 +204,13 @@ void preservation_test::visit_schema(std::uint32_t s) {
          ++n)
       if (in_empty_closure_[*n]) part_.push_back(*n);
   } else if (!index_.keeps_parts(s) || !index_.find_part(s, start_, part_)) {
+    for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
+         ++n)
+      in_visit_[*n] = 1;
     closure_part(s, wanted_here == missing_, open);
+    for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
+         ++n)
+      in_visit_[*n] = 0;
   }
   for (std::uint32_t n : part_) add_to_z(n);
 }
@@ -245,7 +244,7 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
   bool whole = open == 0 || engine_.complete();
   if (!whole && !stop) {
     whole = engine_.advance(
-        [&](std::uint32_t n) { return visit_stamp_[n] == visit_ && take(n); });
+        [&](std::uint32_t n) { return in_visit_[n] && take(n); });
     whole = whole || open == 0;
   }
   // A part that took little work costs less to find again than to keep.
@@ -255,7 +254,7 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
 
 void preservation_test::add_to_z(std::uint32_t n) {
   if (in_z(n)) return;
-  z_stamp_[n] = dep_;
+  set_mark(n, kInZ);
   if (wanted(n)) --missing_;
   const slices& schemas_of = index_.schemas_of();
   for (const std::uint32_t* s = schemas_of.first(n); s != schemas_of.last(n);

@@ -49,8 +49,15 @@ class preservation_test {
   bool resumes_last_closure() const;
   void add_to_z(std::uint32_t n);
   void end_dependency();
-  bool in_z(std::uint32_t n) const { return z_stamp_[n] == dep_; }
-  bool wanted(std::uint32_t n) const { return y_stamp_[n] == dep_; }
+  bool in_z(std::uint32_t n) const {
+    return (mark_[n] >> 2) == dep_ && (mark_[n] & kInZ) != 0;
+  }
+  void set_mark(std::uint32_t n, std::uint32_t bit) {
+    mark_[n] = (mark_[n] >> 2) == dep_ ? mark_[n] | bit : dep_ << 2 | bit;
+  }
+  bool wanted(std::uint32_t n) const {
+    return (mark_[n] >> 2) == dep_ && (mark_[n] & kWanted) != 0;
+  }
 
   const compact_problem& p_;
   std::vector<char> in_universe_;
@@ -61,18 +68,21 @@ class preservation_test {
   std::vector<char> in_empty_closure_;
   std::vector<std::uint32_t> empty_closure_schemas_;
 
-  // Per dependency, reset by stamping: Z, the wanted right-side names not
-  // yet in Z, and the schemas whose part of Z has grown since their last
-  // visit, taken in order from the current position, round and round.
+  // Per dependency, reset by stamping: Z and the wanted right-side names
+  // (per name, the dependency's number shifted left by two, with kInZ and
+  // kWanted), the wanted names not yet in Z, and the schemas whose part of Z
+  // has grown since their last visit, taken in order from the current
+  // position, round and round.
+  enum : std::uint32_t { kInZ = 1, kWanted = 2 };
   std::uint32_t dep_ = 0;
-  std::vector<std::uint32_t> z_stamp_, y_stamp_;
+  std::vector<std::uint32_t> mark_;
   std::uint32_t missing_ = 0;
   index_set changed_;
   std::uint32_t position_ = 0;
 
-  // Per visit: the schema's names, its names in Z, and what it adds.
-  std::uint32_t visit_ = 0;
-  std::vector<std::uint32_t> visit_stamp_;
+  // Per visit: the schema's names (set while it is visited), its names in
+  // Z, and what it adds.
+  std::vector<char> in_visit_;
   std::vector<std::uint32_t> start_, part_, needed_;
 };
 

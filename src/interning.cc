@@ -73,8 +73,13 @@ class siphash {
 
 }  // namespace
 
+void out_of_room() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
+
 void slices::close_slice() {
-  if (items.size() >= kNone || begin.size() >= kNone) throw std::bad_alloc();
+  if (items.size() >= kNone || begin.size() >= kNone) out_of_room();
   begin.push_back(static_cast<std::uint32_t>(items.size()));
 }
 
@@ -111,7 +116,7 @@ std::uint32_t name_table::intern(std::string_view name) {
       hash, [&](std::uint32_t other) { return this->name(other) == name; });
   if (id != kNone) return id;
   if (bytes_.size() + name.size() >= kNone || end_.size() + 1 >= kNone)
-    throw std::bad_alloc();
+    out_of_room();
   id = size();
   bytes_.append(name.data(), name.size());
   end_.push_back(static_cast<std::uint32_t>(bytes_.size()));

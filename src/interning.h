@@ -12,13 +12,17 @@
 #include <string_view>
 #include <vector>
 
+// Gives up for want of room, as a failed allocation does: runs the new
+// handler that the program installed, or else throws std::bad_alloc.
+[[noreturn]] void out_of_room();
+
 // The id that names nothing.
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Slices of one flat array of ids: slice i is items[begin[i] .. begin[i+1]).
 // Ids are appended to the open slice and close_slice() ends it; the
 // numbers of items and of slices are limited to 2^32 - 1 (past either,
-// close_slice() throws std::bad_alloc).
+// close_slice() calls out_of_room()).
 struct slices {
   std::vector<std::uint32_t> begin{0};
   std::vector<std::uint32_t> items;
