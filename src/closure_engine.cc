@@ -33,13 +33,13 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
         always_rank_ = std::min(always_rank_, rank_[*y]);
 
   std::vector<char>().swap(always_done_);
-  const std::uint32_t n_keys = records_of_key_.size();
-  counters_.assign(n_keys, counter_slot{0, 0});
+  counters_.assign(left_.size(), counter_slot{0, 0});
   stamp_.assign(n_names, 0);
 }
 
 void closure_engine::build_keys(const name_table& names) {
-  // Key texts, as FuggToString writes them, told apart by hash and text.
+  // Key texts, as FuggToString writes them, told apart by hash and text; a
+  // key is named by its first dependency.
   auto key_text = [&](std::uint32_t i, std::string& out) {
     out.clear();
     for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
@@ -49,39 +49,49 @@ void closure_engine::build_keys(const name_table& names) {
       out += names.name(*n);
   };
   const std::uint32_t n_deps = left_.size();
-  tagged_id_table keys;
-  std::vector<std::uint32_t> first_with_key;
-  std::string key, other;
-  key_of_.reserve(n_deps);
-  for (std::uint32_t i = 0; i < n_deps; ++i) {
-    key_text(i, key);
-    std::uint32_t k = keys.find(keyed_hash(key), [&](std::uint32_t id) {
-      key_text(first_with_key[id], other);
-      return other == key;
-    });
-    if (k == kNone) {
-      k = static_cast<std::uint32_t>(first_with_key.size());
-      keys.add(keyed_hash(key), k, [&](std::uint32_t id) {
-        key_text(first_with_key[id], other);
-        return keyed_hash(other);
+  repeat_.assign(n_deps, 0);
+  {
+    tagged_id_table keys;
+    std::string key, other;
+    key_of_.reserve(n_deps);
+    for (std::uint32_t i = 0; i < n_deps; ++i) {
+      key_text(i, key);
+      const std::uint64_t hash = keyed_hash(key);
+      std::uint32_t k = keys.find(hash, [&](std::uint32_t id) {
+        key_text(id, other);
+        return other == key;
       });
-      first_with_key.push_back(i);
+      if (k == kNone) {
+        k = i;
+        keys.add(hash, i, [&](std::uint32_t id) {
+          key_text(id, other);
+          return keyed_hash(other);
+        });
+      } else {
+        repeat_[k] |= kSharedKey;
+      }
+      key_of_.push_back(k);
     }
-    key_of_.push_back(k);
   }
-  const std::uint32_t n_keys =
-      static_cast<std::uint32_t>(first_with_key.size());
-  std::vector<std::uint32_t>().swap(first_with_key);
-  keys.clear();
-
-  std::vector<std::uint32_t>& begin = records_of_key_.begin;
-  begin.assign(n_keys + 1, 0);
-  for (std::uint32_t k : key_of_) ++begin[k + 1];
-  for (std::uint32_t k = 0; k < n_keys; ++k) begin[k + 1] += begin[k];
-  records_of_key_.items.resize(n_deps);
+  // The dependencies of each shared key, in list order.
+  std::vector<std::uint32_t> count;
+  for (std::uint32_t i = 0; i < n_deps; ++i)
+    if (repeat_[i] & kSharedKey) {
+      shared_slot_.emplace(i, static_cast<std::uint32_t>(count.size()));
+      count.push_back(0);
+    }
+  if (count.empty()) return;
+  for (std::uint32_t i = 0; i < n_deps; ++i)
+    if (repeat_[key_of_[i]] & kSharedKey) ++count[shared_slot_[key_of_[i]]];
+  std::vector<std::uint32_t>& begin = shared_records_.begin;
+  begin.assign(count.size() + 1, 0);
+  for (std::size_t k = 0; k < count.size(); ++k)
+    begin[k + 1] = begin[k] + count[k];
+  shared_records_.items.resize(begin.back());
   std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
   for (std::uint32_t i = 0; i < n_deps; ++i)
-    records_of_key_.items[next[key_of_[i]]++] = i;
+    if (repeat_[key_of_[i]] & kSharedKey)
+      shared_records_.items[next[shared_slot_[key_of_[i]]]++] = i;
 }
 
 void closure_engine::build_occurrences() {
@@ -103,32 +113,29 @@ void closure_engine::build_key_names() {
   // closure than one.
   const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   std::vector<std::uint32_t> slot(n_names, kNone);
-  for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
+  for (std::uint32_t k = 0; k < shared_records_.size(); ++k) {
     const std::uint32_t first =
-        static_cast<std::uint32_t>(key_names_.items.size());
-    if (records_of_key_.length(k) > 1) {
-      for (const std::uint32_t* r = records_of_key_.first(k);
-           r != records_of_key_.last(k); ++r)
-        for (const std::uint32_t* n = left_.first(*r); n != left_.last(*r);
-             ++n) {
-          if (!in_universe_[*n]) continue;
-          if (slot[*n] == kNone || slot[*n] < first) {
-            slot[*n] = static_cast<std::uint32_t>(key_names_.items.size());
-            key_names_.push(*n);
-            key_name_count_.push_back(0);
-          }
-          ++key_name_count_[slot[*n]];
+        static_cast<std::uint32_t>(shared_names_.items.size());
+    for (const std::uint32_t* r = shared_records_.first(k);
+         r != shared_records_.last(k); ++r)
+      for (const std::uint32_t* n = left_.first(*r); n != left_.last(*r); ++n) {
+        if (!in_universe_[*n]) continue;
+        if (slot[*n] == kNone || slot[*n] < first) {
+          slot[*n] = static_cast<std::uint32_t>(shared_names_.items.size());
+          shared_names_.push(*n);
+          shared_name_count_.push_back(0);
         }
-    }
-    key_names_.close_slice();
+        ++shared_name_count_[slot[*n]];
+      }
+    shared_names_.close_slice();
   }
 }
 
 void closure_engine::find_repeats() {
   // A dependency with the same sides as an earlier one adds nothing when it
-  // fires in a first queue: the earlier one has fired before it.
+  // fires in a first queue: the earlier one has fired before it. Only
+  // dependencies that share a key text can have the same sides.
   const std::uint32_t n_deps = left_.size();
-  repeat_.assign(n_deps, 0);
   auto hash_of = [this](std::uint32_t i) {
     return keyed_hash(left_.first(i), left_.last(i),
                       keyed_hash(right_.first(i), right_.last(i), 1));
@@ -139,17 +146,17 @@ void closure_engine::find_repeats() {
            std::equal(right_.first(a), right_.last(a), right_.first(b),
                       right_.last(b));
   };
-  // Only dependencies that share a key text can have the same sides.
   tagged_id_table contents;
-  for (std::uint32_t i = 0; i < n_deps; ++i) {
-    if (records_of_key_.length(key_of_[i]) < 2) continue;
+  for (std::uint32_t i : shared_records_.items) {
     const std::uint64_t hash = hash_of(i);
     if (contents.find(
             hash, [&](std::uint32_t j) { return same_sides(i, j); }) != kNone)
-      repeat_[i] = kRepeat;
+      repeat_[i] |= kRepeat;
     else
       contents.add(hash, i, hash_of);
   }
+  contents.clear();
+
   // Right sides that name a name twice, whose firing must tell the repeats.
   std::vector<std::uint32_t> seen_in(flags_.size(), kNone);
   for (std::uint32_t i = 0; i < n_deps; ++i)
@@ -176,25 +183,24 @@ void closure_engine::build_first_occurrences() {
 
 void closure_engine::drop_repeats_from_keys() {
   // Only the first of dependencies with the same sides can enter a first
-  // queue, so each key lists just those; a key's counter still counts the
-  // names of all (key_names_).
+  // queue, so each shared key lists just those; its counter still counts
+  // the names of all (shared_names_).
   slices kept;
-  kept.begin.reserve(records_of_key_.begin.size());
-  for (std::uint32_t k = 0; k < records_of_key_.size(); ++k) {
-    for (const std::uint32_t* r = records_of_key_.first(k);
-         r != records_of_key_.last(k); ++r)
+  kept.begin.reserve(shared_records_.begin.size());
+  for (std::uint32_t k = 0; k < shared_records_.size(); ++k) {
+    for (const std::uint32_t* r = shared_records_.first(k);
+         r != shared_records_.last(k); ++r)
       if (!(repeat_[*r] & kRepeat)) kept.push(*r);
     kept.close_slice();
   }
-  records_of_key_ = std::move(kept);
+  shared_records_ = std::move(kept);
 }
 
 void closure_engine::find_always_ready() {
   // Dependencies whose key has no universe name fire first in every
   // closure. Those whose right-side names no left side holds count nothing
   // down: their names are taken as gained from the start.
-  const std::uint32_t n_keys = records_of_key_.size();
-  std::vector<char> has_universe_name(n_keys, 0);
+  std::vector<char> has_universe_name(left_.size(), 0);
   for (std::uint32_t i = 0; i < left_.size(); ++i)
     for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
       if (in_universe_[*n]) has_universe_name[key_of_[i]] = 1;
@@ -218,37 +224,58 @@ void closure_engine::find_always_ready() {
 
 void closure_engine::build_ranks() {
   // Tarjan's strongly connected components, without recursion, over the
-  // names and the dependencies: a name leads to the dependencies whose left
-  // side holds it, a dependency to its right-side names. Components are
-  // completed sinks first, so ranks count down from the last.
+  // names: a name leads to the right-side names of the dependencies whose
+  // left side holds it, through a node of the dependency's own where it has
+  // several names on both sides (so that edges stay as many as names).
+  // Components are completed sinks first, so ranks count down from the last.
   const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
-  const std::uint32_t n_nodes = n_names + left_.size();
+  auto big = [this](std::uint32_t e) {
+    return left_.length(e) > 1 && right_.length(e) > 1;
+  };
+  std::vector<std::uint32_t> big_records, node_of;
+  for (std::uint32_t e = 0; e < left_.size(); ++e)
+    if (big(e)) big_records.push_back(e);
+  if (!big_records.empty()) {
+    node_of.assign(left_.size(), kNone);
+    for (std::uint32_t b = 0; b < big_records.size(); ++b)
+      node_of[big_records[b]] = n_names + b;
+  }
+  struct frame {
+    std::uint32_t node, at, next;  // at: occurrence, next: right-side name
+  };
+  auto successor = [&](frame& f) {
+    if (f.node >= n_names) {
+      const std::uint32_t e = big_records[f.node - n_names];
+      return f.at < right_.length(e) ? right_.first(e)[f.at++] : kNone;
+    }
+    for (; f.at < occurrences_.length(f.node); ++f.at, f.next = 0) {
+      const std::uint32_t e = occurrences_.first(f.node)[f.at];
+      if (big(e)) {
+        if (f.next++ == 0) return node_of[e];
+        continue;
+      }
+      if (f.next < right_.length(e)) return right_.first(e)[f.next++];
+    }
+    return kNone;
+  };
+  const std::size_t n_nodes = n_names + big_records.size();
   constexpr std::uint32_t kDone = kNone - 1;
-  const slices& out_of_name = occurrences_;
-  auto degree = [&](std::uint32_t v) {
-    return v < n_names ? out_of_name.length(v) : right_.length(v - n_names);
-  };
-  auto successor = [&](std::uint32_t v, std::uint32_t i) {
-    return v < n_names ? n_names + out_of_name.first(v)[i]
-                       : right_.first(v - n_names)[i];
-  };
-  std::vector<std::uint32_t> index(n_nodes, kNone), low(n_nodes);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;  // node, next
-  std::vector<std::uint32_t> component(n_names);
+  std::vector<std::uint32_t> index(n_nodes, kNone), low(n_nodes), stack;
+  std::vector<frame> calls;
+  rank_.assign(n_names, 0);
   std::uint32_t counter = 0, components = 0;
   auto enter = [&](std::uint32_t v) {
     index[v] = low[v] = counter++;
     stack.push_back(v);
-    calls.emplace_back(v, 0);
+    calls.push_back({v, 0, 0});
   };
-  for (std::uint32_t root = 0; root < n_nodes; ++root) {
+  for (std::uint32_t root = 0; root < n_names; ++root) {
     if (index[root] != kNone) continue;
     enter(root);
     while (!calls.empty()) {
-      const std::uint32_t v = calls.back().first;
-      if (calls.back().second < degree(v)) {
-        const std::uint32_t w = successor(v, calls.back().second++);
+      const std::uint32_t v = calls.back().node;
+      const std::uint32_t w = successor(calls.back());
+      if (w != kNone) {
         if (index[w] == kNone)
           enter(w);
         else if (index[w] != kDone)
@@ -257,29 +284,28 @@ void closure_engine::build_ranks() {
       }
       calls.pop_back();
       if (!calls.empty())
-        low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+        low[calls.back().node] = std::min(low[calls.back().node], low[v]);
       if (low[v] != index[v]) continue;
-      std::uint32_t w;
+      std::uint32_t u;
       do {
-        w = stack.back();
+        u = stack.back();
         stack.pop_back();
-        index[w] = kDone;
-        if (w < n_names) component[w] = components;
-      } while (w != v);
+        index[u] = kDone;
+        if (u < n_names) rank_[u] = components;
+      } while (u != v);
       ++components;
     }
   }
-  rank_.resize(n_names);
-  for (std::uint32_t n = 0; n < n_names; ++n)
-    rank_[n] = components - 1 - component[n];
+  for (std::uint32_t& r : rank_) r = components - 1 - r;
 }
 
 void closure_engine::key_names(std::uint32_t i,
                                std::vector<std::uint32_t>& out) const {
   out.clear();
   const std::uint32_t k = key_of_[i];
-  if (key_names_.length(k) != 0) {
-    out.assign(key_names_.first(k), key_names_.last(k));
+  if (repeat_[k] & kSharedKey) {
+    const std::uint32_t slot = shared_slot_.at(k);
+    out.assign(shared_names_.first(slot), shared_names_.last(slot));
     return;
   }
   for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
@@ -295,13 +321,13 @@ std::int32_t& closure_engine::counter(std::uint32_t k) {
   if (slot.stamp != epoch_) {
     slot.stamp = epoch_;
     long long c = 0;
-    if (key_names_.length(k) != 0) {
-      for (std::uint32_t i = key_names_.begin[k]; i < key_names_.begin[k + 1];
-           ++i)
-        if (!in_start(key_names_.items[i])) c += key_name_count_[i];
+    if (repeat_[k] & kSharedKey) {
+      const std::uint32_t shared = shared_slot_.at(k);
+      for (std::uint32_t i = shared_names_.begin[shared];
+           i < shared_names_.begin[shared + 1]; ++i)
+        if (!in_start(shared_names_.items[i])) c += shared_name_count_[i];
     } else {
-      const std::uint32_t r = *records_of_key_.first(k);
-      for (const std::uint32_t* n = left_.first(r); n != left_.last(r); ++n)
+      for (const std::uint32_t* n = left_.first(k); n != left_.last(k); ++n)
         if (in_universe_[*n] && !in_start(*n)) ++c;
     }
     slot.value = static_cast<std::int32_t>(c);
@@ -344,8 +370,13 @@ void closure_engine::start(const std::uint32_t* first,
          e != occurrences.last(*n); ++e) {
       const std::uint32_t k = key_of_[*e];
       if (counters_[k].stamp == epoch_ || counter(k) != 0) continue;
-      level_.insert(level_.end(), records_of_key_.first(k),
-                    records_of_key_.last(k));
+      if (repeat_[k] & kSharedKey) {
+        const std::uint32_t shared = shared_slot_.at(k);
+        level_.insert(level_.end(), shared_records_.first(shared),
+                      shared_records_.last(shared));
+      } else {
+        level_.push_back(k);
+      }
     }
   }
   std::sort(level_.begin(), level_.end());

@@ -113,18 +113,20 @@ class closure_engine {
   enum : unsigned char { kDerivable = 1, kAlwaysGained = 2 };
   std::vector<unsigned char> flags_;  // per name
 
-  std::vector<std::uint32_t> key_of_;  // per dependency: its key text's id
-  // Per key: its dependencies in order, but for repeats of earlier ones.
-  slices records_of_key_;
-  // Per key shared by several dependencies: its universe names once each,
-  // with their number of occurrences; empty for a key of one dependency
-  // (and for one without universe names).
-  slices key_names_;
-  std::vector<std::uint32_t> key_name_count_;
-  // Per dependency: kRepeat when it has the same sides as an earlier one,
-  // kRepeatsRight when its right side names a name more than once.
-  enum : char { kRepeat = 1, kRepeatsRight = 2 };
+  // Per dependency: its key, named by the key's first dependency.
+  std::vector<std::uint32_t> key_of_;
+  // Per dependency, flags: kRepeat when it has the same sides as an earlier
+  // one, kRepeatsRight when its right side names a name more than once,
+  // kSharedKey on the first dependency of a key that others share.
+  enum : char { kRepeat = 1, kRepeatsRight = 2, kSharedKey = 4 };
   std::vector<char> repeat_;
+  // Per shared key (by its slot): its dependencies in order but for repeats
+  // of earlier ones, and its universe names once each with their number of
+  // occurrences, so that a key many dependencies share costs no more per
+  // closure than one.
+  std::unordered_map<std::uint32_t, std::uint32_t> shared_slot_;
+  slices shared_records_, shared_names_;
+  std::vector<std::uint32_t> shared_name_count_;
   slices occurrences_;  // per name: dependencies, once per left occurrence
   // The same without repeated dependencies; empty when there are none.
   slices first_occurrences_;

@@ -61,6 +61,11 @@ struct Case {
      {"A->N", "N,B->C", "N->M,M", "M,B->Z"},
      {"A", "B", "C"},
      {"A"}},
+    // Several names on both sides.
+    {"wide",
+     {"A,B->C,D", "C,D->E,F", "F->G", "G,E->A,H"},
+     {"A", "B", "C"},
+     {"A", "B"}},
     // Empty left sides, some counting down, some not.
     {"empty left", {"->E", "->F,G", "G->H", "E,H->K"}, {"E", "G", "H"}, {}},
 };
@@ -130,14 +135,22 @@ TEST(ClosureEngine, ChainRanksFollowTheChain) {
     EXPECT_LT(engine.rank(chain[i]), engine.rank(chain[i + 1])) << i;
 }
 
-// A cycle is one component: every name of it ranks the same.
+// A cycle is one component: every name of it ranks the same, also through
+// dependencies with several names on both sides.
 TEST(ClosureEngine, CycleRanksAlike) {
-  engine_fixture f({"A->B", "B->C", "C->A", "C->D"}, {"A", "B", "C", "D"});
-  closure_engine engine(f.names, f.left, f.right, f.in_universe);
-  const std::vector<std::uint32_t> ids = f.ids({"A", "B", "C", "D"});
-  EXPECT_EQ(engine.rank(ids[0]), engine.rank(ids[1]));
-  EXPECT_EQ(engine.rank(ids[1]), engine.rank(ids[2]));
-  EXPECT_LT(engine.rank(ids[2]), engine.rank(ids[3]));
+  const std::vector<std::string> cycles[] = {
+      {"A->B", "B->C", "C->A", "C->D"},
+      {"A,X->B,Y", "B,Y->C,Z", "C->A", "C->D"},
+  };
+  for (const std::vector<std::string>& tokens : cycles) {
+    engine_fixture f(tokens, {"A", "B", "C", "D"});
+    f.in_universe.resize(f.names.size(), 0);
+    closure_engine engine(f.names, f.left, f.right, f.in_universe);
+    const std::vector<std::uint32_t> ids = f.ids({"A", "B", "C", "D"});
+    EXPECT_EQ(engine.rank(ids[0]), engine.rank(ids[1])) << tokens[0];
+    EXPECT_EQ(engine.rank(ids[1]), engine.rank(ids[2])) << tokens[0];
+    EXPECT_LT(engine.rank(ids[2]), engine.rank(ids[3])) << tokens[0];
+  }
 }
 
 }  // namespace
