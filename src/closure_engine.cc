@@ -222,59 +222,78 @@ void closure_engine::find_always_ready() {
   }
 }
 
-void closure_engine::build_ranks() {
-  // Tarjan's strongly connected components, without recursion, over the
-  // names: a name leads to the right-side names of the dependencies whose
-  // left side holds it, through a node of the dependency's own where it has
-  // several names on both sides (so that edges stay as many as names).
-  // Components are completed sinks first, so ranks count down from the last.
-  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
-  auto big = [this](std::uint32_t e) {
-    return left_.length(e) > 1 && right_.length(e) > 1;
-  };
-  std::vector<std::uint32_t> big_records, node_of;
-  for (std::uint32_t e = 0; e < left_.size(); ++e)
-    if (big(e)) big_records.push_back(e);
-  if (!big_records.empty()) {
-    node_of.assign(left_.size(), kNone);
-    for (std::uint32_t b = 0; b < big_records.size(); ++b)
-      node_of[big_records[b]] = n_names + b;
+namespace {
+
+// The graph that ranks are taken from: a name leads to the right-side names
+// of the dependencies whose left side holds it, through a node of the
+// dependency's own where it has several names on both sides (so that there
+// are no more edges than names in the lists).
+class name_graph {
+ public:
+  name_graph(const slices& occurrences, const slices& left, const slices& right)
+      : occurrences_(occurrences), right_(right), n_names_(occurrences.size()) {
+    for (std::uint32_t e = 0; e < left.size(); ++e)
+      if (left.length(e) > 1 && right.length(e) > 1) node_records_.push_back(e);
+    if (node_records_.empty()) return;
+    node_of_.assign(left.size(), kNone);
+    for (std::uint32_t b = 0; b < node_records_.size(); ++b)
+      node_of_[node_records_[b]] = n_names_ + b;
   }
-  struct frame {
-    std::uint32_t node, at, next;  // at: occurrence, next: right-side name
+
+  std::size_t size() const { return n_names_ + node_records_.size(); }
+  bool is_name(std::uint32_t v) const { return v < n_names_; }
+
+  // A node and how far its successors have been taken.
+  struct cursor {
+    std::uint32_t node, at, next;
   };
-  auto successor = [&](frame& f) {
-    if (f.node >= n_names) {
-      const std::uint32_t e = big_records[f.node - n_names];
-      return f.at < right_.length(e) ? right_.first(e)[f.at++] : kNone;
+  // The next successor of c's node, or kNone.
+  std::uint32_t successor(cursor& c) const {
+    if (!is_name(c.node)) {
+      const std::uint32_t e = node_records_[c.node - n_names_];
+      return c.at < right_.length(e) ? right_.first(e)[c.at++] : kNone;
     }
-    for (; f.at < occurrences_.length(f.node); ++f.at, f.next = 0) {
-      const std::uint32_t e = occurrences_.first(f.node)[f.at];
-      if (big(e)) {
-        if (f.next++ == 0) return node_of[e];
+    for (; c.at < occurrences_.length(c.node); ++c.at, c.next = 0) {
+      const std::uint32_t e = occurrences_.first(c.node)[c.at];
+      if (!node_of_.empty() && node_of_[e] != kNone) {
+        if (c.next++ == 0) return node_of_[e];
         continue;
       }
-      if (f.next < right_.length(e)) return right_.first(e)[f.next++];
+      if (c.next < right_.length(e)) return right_.first(e)[c.next++];
     }
     return kNone;
-  };
-  const std::size_t n_nodes = n_names + big_records.size();
+  }
+
+ private:
+  const slices& occurrences_;
+  const slices& right_;
+  const std::uint32_t n_names_;
+  std::vector<std::uint32_t> node_records_, node_of_;
+};
+
+}  // namespace
+
+void closure_engine::build_ranks() {
+  // Tarjan's strongly connected components, without recursion. Components
+  // are completed sinks first, so ranks count down from the last.
+  const name_graph graph(occurrences_, left_, right_);
   constexpr std::uint32_t kDone = kNone - 1;
-  std::vector<std::uint32_t> index(n_nodes, kNone), low(n_nodes), stack;
-  std::vector<frame> calls;
-  rank_.assign(n_names, 0);
+  std::vector<std::uint32_t> index(graph.size(), kNone), low(graph.size());
+  std::vector<std::uint32_t> stack;
+  std::vector<name_graph::cursor> calls;
+  rank_.assign(occurrences_.size(), 0);
   std::uint32_t counter = 0, components = 0;
   auto enter = [&](std::uint32_t v) {
     index[v] = low[v] = counter++;
     stack.push_back(v);
     calls.push_back({v, 0, 0});
   };
-  for (std::uint32_t root = 0; root < n_names; ++root) {
+  for (std::uint32_t root = 0; root < rank_.size(); ++root) {
     if (index[root] != kNone) continue;
     enter(root);
     while (!calls.empty()) {
       const std::uint32_t v = calls.back().node;
-      const std::uint32_t w = successor(calls.back());
+      const std::uint32_t w = graph.successor(calls.back());
       if (w != kNone) {
         if (index[w] == kNone)
           enter(w);
@@ -291,7 +310,7 @@ void closure_engine::build_ranks() {
         u = stack.back();
         stack.pop_back();
         index[u] = kDone;
-        if (u < n_names) rank_[u] = components;
+        if (graph.is_name(u)) rank_[u] = components;
       } while (u != v);
       ++components;
     }

@@ -93,14 +93,20 @@ preservation_test::preservation_test(const compact_problem& p)
   const std::uint32_t n_names = p.names.size();
   mark_.assign(n_names, 0);
   in_visit_.assign(n_names, 0);
-  // The closure of the empty list, once.
+  find_empty_closure();
+}
+
+void preservation_test::find_empty_closure() {
+  // The closure of the empty list is the same for every schema visited with
+  // no name of Z: computed once, with the schemas it reaches.
+  const std::uint32_t n_names = p_.names.size();
   in_empty_closure_.assign(n_names, 0);
   engine_.start(nullptr, nullptr);
   engine_.advance([](std::uint32_t) { return false; });
   for (std::uint32_t n = 0; n < n_names; ++n)
     in_empty_closure_[n] = engine_.in_result(n);
-  for (std::uint32_t s = 0; s < p.schema_count(); ++s)
-    if (std::any_of(p.schemas.first(s), p.schemas.last(s),
+  for (std::uint32_t s = 0; s < p_.schema_count(); ++s)
+    if (std::any_of(p_.schemas.first(s), p_.schemas.last(s),
                     [this](std::uint32_t n) { return in_empty_closure_[n]; }))
       empty_closure_schemas_.push_back(s);
 }

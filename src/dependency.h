@@ -42,6 +42,7 @@ class preservation_test {
 
  private:
   enum class outcome { preserved, lost, open };
+  void find_empty_closure();
   outcome start_dependency(std::uint32_t i);
   bool settled_in_one_schema(std::uint32_t i);
   void visit_schema(std::uint32_t s);
