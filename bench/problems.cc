@@ -199,6 +199,20 @@ std::string empty_fanout(int n) {
   return schemas + "\n" + dependencies + "x0->" + named("x", n - 1) + "\n";
 }
 
+std::string wide_schema(int n) {
+  std::string text;
+  for (int k = 0; k <= n; ++k) text += (k ? "," : "") + named("b", k);
+  text += "\n";
+  for (int k = n - 1; k >= 0; --k)
+    text += "x," + named("b", k) + "," + named("b", k + 1) + "\n";
+  text += "\n";
+  for (int k = 0; k < n; ++k)
+    text += "x," + named("b", k) + "->" + named("b", k + 1) + "\n";
+  for (int i = 0; i + 1 < n; ++i)
+    text += "x," + named("b", i) + "->" + named("b", n) + "\n";
+  return text;
+}
+
 std::string one_byte_schemas(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += {static_cast<char>('a' + i % 26), '\n'};
@@ -226,6 +240,7 @@ const struct {
     {"hub_gainable", hub_gainable},
     {"repeat", repeat},
     {"empty_fanout", empty_fanout},
+    {"wide_schema", wide_schema},
     {"one_byte_schemas", one_byte_schemas},
     {"commas", commas},
 };

@@ -33,6 +33,10 @@
 //   repeat:  the schema y,z; the dependencies ->y,...,y and y,...,y->z with
 //            y n times on each;
 //   empty_fanout: ->e first; the schemas e,x_i for i < n; x_i->e and e->x_i
+//   wide_schema: the schema b_0,...,b_n, then the schemas x,b_k,b_(k+1)
+//            from the last k down to 0; x,b_k->b_(k+1) for k < n, then
+//            x,b_i->b_n for i < n-1: each pass brings one link, and the wide
+//            schema's part of Z grows by one name a pass.
 //            for each i, then x0->x(n-1).
 // The same with every d_k on some right side, yet never reached, so that
 // leaving out names no dependency derives does not end the walk: one more

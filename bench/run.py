@@ -66,6 +66,7 @@ SERIES = {
     "hub_gainable": (doubling(250, 4000), [100]),
     "repeat": (doubling(16000, 512000), doubling(1000, 4000)),
     "empty_fanout": (doubling(1000, 16000), doubling(100, 400)),
+    "wide_schema": (doubling(125, 2000), [50]),
     "one_byte_schemas": (doubling(16000, 256000), [4000]),
     "commas": (doubling(250000, 4000000), [100000]),
 }

@@ -16,7 +16,7 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
   build_occurrences();
   build_key_names();
   find_repeats();
-  build_first_occurrences();
+  build_watches();
   drop_repeats_from_keys();
   find_always_ready();
   build_ranks();
@@ -166,19 +166,35 @@ void closure_engine::find_repeats() {
     }
 }
 
-void closure_engine::build_first_occurrences() {
-  // The occurrences of dependencies that are no repeat of an earlier one:
-  // they reach the same keys, and only they can enter a first queue.
-  if (std::none_of(repeat_.begin(), repeat_.end(),
-                   [](char r) { return (r & kRepeat) != 0; }))
-    return;
+void closure_engine::build_watches() {
+  // Each key with universe names is watched by the one of them that the
+  // fewest left sides hold: a closure finds the keys ready at its start
+  // among those its start names watch, each key once.
   const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
-  for (std::uint32_t n = 0; n < n_names; ++n) {
-    for (const std::uint32_t* e = occurrences_.first(n);
-         e != occurrences_.last(n); ++e)
-      if (!(repeat_[*e] & kRepeat)) first_occurrences_.push(*e);
-    first_occurrences_.close_slice();
+  std::vector<std::uint32_t> watch(left_.size(), kNone);
+  std::vector<std::uint32_t>& begin = watched_.begin;
+  begin.assign(n_names + 1, 0);
+  for (std::uint32_t k = 0; k < left_.size(); ++k) {
+    if (key_of_[k] != k) continue;
+    const std::uint32_t *first = left_.first(k), *last = left_.last(k);
+    if (repeat_[k] & kSharedKey) {
+      const std::uint32_t shared = shared_slot_.at(k);
+      first = shared_names_.first(shared);
+      last = shared_names_.last(shared);
+    }
+    std::uint32_t best = kNone;
+    for (const std::uint32_t* m = first; m != last; ++m)
+      if (in_universe_[*m] && (best == kNone || occurrences_.length(*m) <
+                                                    occurrences_.length(best)))
+        best = *m;
+    watch[k] = best;
+    if (best != kNone) ++begin[best + 1];
   }
+  for (std::uint32_t n = 0; n < n_names; ++n) begin[n + 1] += begin[n];
+  watched_.items.resize(begin.back());
+  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+  for (std::uint32_t k = 0; k < left_.size(); ++k)
+    if (watch[k] != kNone) watched_.items[next[watch[k]]++] = k;
 }
 
 void closure_engine::drop_repeats_from_keys() {
@@ -366,6 +382,7 @@ void closure_engine::start(const std::uint32_t* first,
     stamp_[*n] = epoch_ << 1 | 1;
   done_ = false;
   fired_any_ = any_always_done_;
+  fired_one_ = false;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
   level_.clear();
@@ -380,21 +397,18 @@ void closure_engine::start(const std::uint32_t* first,
     live_slot_.clear();
   // The first queue: the dependencies whose counter the count-up leaves at
   // 0, those with no universe name on the left merged in later.
-  const slices& occurrences =
-      first_occurrences_.size() != 0 ? first_occurrences_ : occurrences_;
   for (const std::uint32_t* n = first; n != last; ++n) {
     if (!in_universe_[*n]) continue;
-    work_ += occurrences.length(*n);
-    for (const std::uint32_t* e = occurrences.first(*n);
-         e != occurrences.last(*n); ++e) {
-      const std::uint32_t k = key_of_[*e];
-      if (counters_[k].stamp == epoch_ || counter(k) != 0) continue;
-      if (repeat_[k] & kSharedKey) {
-        const std::uint32_t shared = shared_slot_.at(k);
+    work_ += watched_.length(*n);
+    for (const std::uint32_t* k = watched_.first(*n); k != watched_.last(*n);
+         ++k) {
+      if (counter(*k) != 0) continue;
+      if (repeat_[*k] & kSharedKey) {
+        const std::uint32_t shared = shared_slot_.at(*k);
         level_.insert(level_.end(), shared_records_.first(shared),
                       shared_records_.last(shared));
       } else {
-        level_.push_back(k);
+        level_.push_back(*k);
       }
     }
   }
@@ -412,7 +426,7 @@ std::uint32_t closure_engine::next_record() {
       const bool always = always_pos_ < always_ready_.size();
       const bool ready = level_pos_ < level_.size();
       if (always || ready) {
-        fired_any_ = true;
+        fired_any_ = fired_one_ = true;
         if (!ready ||
             (always && always_ready_[always_pos_] < level_[level_pos_]))
           return always_ready_[always_pos_++];

@@ -50,8 +50,37 @@ class closure_engine {
   }
 
   bool complete() const { return done_; }
-  // Whether any dependency has fired in the closure so far.
+  // Whether any dependency has fired in the closure so far, those taken as
+  // done before it starts included.
   bool fired_any() const { return fired_any_; }
+  // Whether a dependency has fired in the closure so far, those taken as
+  // done before it starts left out.
+  bool fired_one() const { return fired_one_; }
+
+  // Whether a closure would find ready at its start some dependency whose
+  // left side holds the universe name n, when in_start(m) tells the start
+  // names: a closure of names none of which makes a dependency ready fires
+  // nothing but what fires in every closure.
+  template <class InStart>
+  bool ready_through(std::uint32_t n, InStart&& in_start) const {
+    if (!in_universe_[n] || !always_ready_.empty())
+      return !always_ready_.empty();
+    for (const std::uint32_t* e = occurrences_.first(n);
+         e != occurrences_.last(n); ++e) {
+      const std::uint32_t k = key_of_[*e];
+      const std::uint32_t *first = left_.first(k), *last = left_.last(k);
+      if (repeat_[k] & kSharedKey) {
+        const std::uint32_t shared = shared_slot_.at(k);
+        first = shared_names_.first(shared);
+        last = shared_names_.last(shared);
+      }
+      bool ready = true;
+      for (const std::uint32_t* m = first; m != last && ready; ++m)
+        ready = !in_universe_[*m] || in_start(*m);
+      if (ready) return true;
+    }
+    return false;
+  }
   bool in_start(std::uint32_t n) const {
     return stamp_[n] == (epoch_ << 1 | 1);
   }
@@ -91,7 +120,7 @@ class closure_engine {
   void build_occurrences();
   void build_key_names();
   void find_repeats();
-  void build_first_occurrences();
+  void build_watches();
   void drop_repeats_from_keys();
   void find_always_ready();
   void build_ranks();
@@ -128,8 +157,9 @@ class closure_engine {
   slices shared_records_, shared_names_;
   std::vector<std::uint32_t> shared_name_count_;
   slices occurrences_;  // per name: dependencies, once per left occurrence
-  // The same without repeated dependencies; empty when there are none.
-  slices first_occurrences_;
+  // Per name: the keys it watches (by their first dependency), each key
+  // watched by one of its universe names.
+  slices watched_;
   std::vector<std::uint32_t> always_ready_;  // keys without universe names
   std::vector<char> always_done_;
   bool any_always_done_ = false;
@@ -147,7 +177,7 @@ class closure_engine {
   };
   std::vector<counter_slot> counters_;  // per key
   std::uint32_t start_size_ = 0;
-  bool done_ = true, fired_any_ = false;
+  bool done_ = true, fired_any_ = false, fired_one_ = false;
   std::uint64_t work_ = 0;
   // The queue: level 0 merges the always-ready dependencies with those the
   // start set makes ready; each later level is what the count-down of the

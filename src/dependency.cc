@@ -21,6 +21,10 @@ std::size_t part_budget(const compact_problem& p) {
   return std::max<std::size_t>(std::size_t{1} << 20, ids / 2);
 }
 
+// Schemas of at least this many names are wide: a visit that can only find
+// what the last one found is told by the names since, not by the schema.
+constexpr std::uint32_t kWide = 32;
+
 // Closures cheaper than this are computed again rather than kept.
 constexpr std::uint64_t kWorthKeeping = 32;
 
@@ -93,6 +97,9 @@ preservation_test::preservation_test(const compact_problem& p)
   const std::uint32_t n_names = p.names.size();
   mark_.assign(n_names, 0);
   in_visit_.assign(n_names, 0);
+  wide_.assign(p.schema_count(), false);
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+    wide_[s] = p.schemas.length(s) >= kWide;
   find_empty_closure();
 }
 
@@ -181,9 +188,11 @@ bool preservation_test::settled_in_one_schema(std::uint32_t i) {
 
 void preservation_test::visit_schema(std::uint32_t s) {
   // Z grows by the part inside s of the closure of Z & s: nothing when no
-  // name of s outside Z can be gained, the closure of the empty list's part
-  // when Z & s is empty, a part kept from an earlier visit with the same
-  // names, or the closure itself, only as far as the answer needs it.
+  // name of s outside Z can be gained or when a wide schema stays quiet, the
+  // closure of the empty list's part when Z & s is empty, a part kept from
+  // an earlier visit with the same names, or the closure itself, only as far
+  // as the answer needs it.
+  if (wide_[s] && still_quiet(s)) return;
   start_.clear();
   std::uint32_t sources = engine_.always_rank();
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
@@ -217,6 +226,8 @@ void preservation_test::visit_schema(std::uint32_t s) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       in_visit_[*n] = 0;
+    if (wide_[s] && engine_.complete() && !engine_.fired_one() && part_.empty())
+      quiet_[s] = {dep_, {}};
   }
   for (std::uint32_t n : part_) add_to_z(n);
 }
@@ -258,14 +269,38 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
     index_.keep_part(s, start_, part_);
 }
 
+bool preservation_test::still_quiet(std::uint32_t s) {
+  // The last visit's closure fired nothing: no dependency had all its
+  // universe names among the start names. The start names have grown only
+  // by `since`, so a dependency ready now holds one of them.
+  auto quiet = quiet_.find(s);
+  if (quiet == quiet_.end() || quiet->second.dep != dep_) return false;
+  auto in_start = [&](std::uint32_t m) {
+    return in_z(m) && index_.holds(s, m);
+  };
+  for (std::uint32_t n : quiet->second.since) {
+    if (engine_.ready_through(n, in_start)) {
+      quiet_.erase(quiet);
+      return false;
+    }
+  }
+  quiet->second.since.clear();
+  return true;
+}
+
 void preservation_test::add_to_z(std::uint32_t n) {
   if (in_z(n)) return;
   set_mark(n, kInZ);
   if (wanted(n)) --missing_;
   const slices& schemas_of = index_.schemas_of();
   for (const std::uint32_t* s = schemas_of.first(n); s != schemas_of.last(n);
-       ++s)
+       ++s) {
     changed_.insert(*s);
+    if (!wide_[*s]) continue;
+    auto quiet = quiet_.find(*s);
+    if (quiet != quiet_.end() && quiet->second.dep == dep_)
+      quiet->second.since.push_back(n);
+  }
 }
 
 void preservation_test::end_dependency() {

@@ -3,6 +3,7 @@
 #define MORKATEL_DEPENDENCY_H_
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "attribute_list.h"
@@ -48,6 +49,7 @@ class preservation_test {
   void visit_schema(std::uint32_t s);
   void closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
   bool resumes_last_closure() const;
+  bool still_quiet(std::uint32_t s);
   void add_to_z(std::uint32_t n);
   void end_dependency();
   bool in_z(std::uint32_t n) const {
@@ -80,6 +82,16 @@ class preservation_test {
   std::uint32_t missing_ = 0;
   index_set changed_;
   std::uint32_t position_ = 0;
+
+  // Wide schemas whose last visit in this dependency fired nothing, with
+  // the names Z has gained in them since: a visit that brings only names of
+  // which none makes a dependency ready fires nothing again.
+  std::vector<bool> wide_;
+  struct quiet_schema {
+    std::uint32_t dep;
+    std::vector<std::uint32_t> since;
+  };
+  std::unordered_map<std::uint32_t, quiet_schema> quiet_;
 
   // Per visit: the schema's names (set while it is visited), its names in
   // Z, and what it adds.

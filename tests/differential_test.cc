@@ -259,6 +259,7 @@ const family_case kFamilies[] = {
     {"hub_gainable", 12, false},
     {"repeat", 64, true},
     {"empty_fanout", 16, true},
+    {"wide_schema", 12, true},
     {"one_byte_schemas", 30, false},
     {"commas", 64, false},
 };
