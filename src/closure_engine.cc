@@ -349,25 +349,20 @@ void closure_engine::key_names(std::uint32_t i,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-std::int32_t& closure_engine::counter(std::uint32_t k) {
+void closure_engine::first_count(std::uint32_t k) {
   // On first use in a closure: the number of the key's universe names
   // outside the start set, as the count-up leaves it.
-  counter_slot& slot = counters_[k];
-  if (slot.stamp != epoch_) {
-    slot.stamp = epoch_;
-    long long c = 0;
-    if (repeat_[k] & kSharedKey) {
-      const std::uint32_t shared = shared_slot_.at(k);
-      for (std::uint32_t i = shared_names_.begin[shared];
-           i < shared_names_.begin[shared + 1]; ++i)
-        if (!in_start(shared_names_.items[i])) c += shared_name_count_[i];
-    } else {
-      for (const std::uint32_t* n = left_.first(k); n != left_.last(k); ++n)
-        if (in_universe_[*n] && !in_start(*n)) ++c;
-    }
-    slot.value = static_cast<std::int32_t>(c);
+  long long c = 0;
+  if (repeat_[k] & kSharedKey) {
+    const std::uint32_t shared = shared_slot_.at(k);
+    for (std::uint32_t i = shared_names_.begin[shared];
+         i < shared_names_.begin[shared + 1]; ++i)
+      if (!in_start(shared_names_.items[i])) c += shared_name_count_[i];
+  } else {
+    for (const std::uint32_t* n = left_.first(k); n != left_.last(k); ++n)
+      if (in_universe_[*n] && !in_start(*n)) ++c;
   }
-  return slot.value;
+  counters_[k] = {epoch_, static_cast<std::int32_t>(c)};
 }
 
 void closure_engine::start(const std::uint32_t* first,
@@ -465,21 +460,21 @@ void closure_engine::fire(std::uint32_t record) {
 }
 
 void closure_engine::count_down() {
-  std::vector<std::uint32_t> events;
-  events.swap(pending_);
+  events_.swap(pending_);
+  pending_.clear();
   level_.clear();
   level_pos_ = 0;
-  for (std::uint32_t n : events) {
+  for (std::uint32_t n : events_) {
     auto live = live_slot_.empty() ? live_slot_.end() : live_slot_.find(n);
-    if (live == live_slot_.end())
-      count_down_first(n, false);
-    else if (live->second == kNone)
+    if (live == live_slot_.end()) {
+      for (const std::uint32_t* e = occurrences_.first(n);
+           e != occurrences_.last(n); ++e)
+        count_down_key(*e);
+    } else if (live->second == kNone)
       live->second = count_down_first(n, true);
     else
       count_down_again(live->second);
   }
-  events.clear();
-  if (pending_.capacity() < events.capacity()) pending_.swap(events);
 }
 
 bool closure_engine::count_down_key(std::uint32_t e) {

@@ -134,7 +134,12 @@ class closure_engine {
   // Counts key k down once for the occurrence of record e; true while the
   // key can still reach 0 later.
   bool count_down_key(std::uint32_t e);
-  std::int32_t& counter(std::uint32_t k);
+  std::int32_t& counter(std::uint32_t k) {
+    counter_slot& slot = counters_[k];
+    if (slot.stamp != epoch_) first_count(k);
+    return slot.value;
+  }
+  void first_count(std::uint32_t k);
 
   const slices& left_;
   const slices& right_;
@@ -184,7 +189,7 @@ class closure_engine {
   // names gained by the level before queued, in the order it queued them.
   bool level_zero_ = true;
   std::size_t always_pos_ = 0, level_pos_ = 0;
-  std::vector<std::uint32_t> level_, pending_, fresh_;
+  std::vector<std::uint32_t> level_, pending_, events_, fresh_;
   // Names gained with repeats: their live slot (kNone until their first
   // count-down), and the occurrences whose keys may still reach 0.
   std::unordered_map<std::uint32_t, std::uint32_t> live_slot_;
