@@ -234,6 +234,66 @@ std::set<attribute_list> family_start_lists(const problem& p) {
   lists.insert(attribute_list{});
   return lists;
 }
+// Problems with a schema wide enough that its visits are told by the names
+// Z gained in it since the last one: many names, narrow schemas x,w_k,w_k+1
+// in any order that bring a chain of them one by one, and dependencies on
+// the chain and across it, some with the counting quirks.
+problem make_wide_problem(generator& g) {
+  problem p;
+  const int names = 34 + g.below(8);
+  auto name = [](int i) { return "w" + std::to_string(i); };
+  std::string wide;
+  for (int i = 0; i < names; ++i)
+    if (i < 32 || g.chance(70)) wide += (wide.empty() ? "" : ",") + name(i);
+  const int first = g.below(names - 8), links = 2 + g.below(6);
+  std::vector<std::string> schemas{wide}, links_tokens;
+  for (int k = first; k < first + links; ++k) {
+    schemas.insert(
+        schemas.begin() + g.below(static_cast<int>(schemas.size()) + 1),
+        "x," + name(k) + "," + name(k + 1));
+    std::string link = "x," + name(k) + "->" + name(k + 1);
+    if (g.chance(10)) link += "," + name(k + 1);  // a repeat on the right
+    if (g.chance(10)) link += ",N";               // a name outside U
+    links_tokens.push_back(link);
+  }
+  for (std::string& token : schemas) {
+    p.tokens.push_back(token);
+    p.R.emplace_back();
+    elemre_bont(p.R.back(), token);
+  }
+  std::vector<std::string> tokens = links_tokens;
+  for (int n = 1 + g.below(3); n > 0; --n) {
+    const int from = first + g.below(links);
+    const int to = g.chance(70) ? first + links - g.below(2) : g.below(names);
+    std::string token = (g.chance(80) ? "x," : "") + name(from);
+    if (g.chance(20)) token += "," + name(g.below(names));
+    tokens.push_back(token + "->" + name(to));
+  }
+  if (g.chance(20)) tokens.push_back("x" + name(first) + "->w");  // a twin key
+  for (std::string& token : tokens) {
+    p.tokens.push_back(token);
+    p.F.emplace_back();
+    szetvalaszt(token, p.F.back().X, p.F.back().Y);
+  }
+  return p;
+}
+
+TEST(Differential, WideSchemasEqualModel) {
+  const std::uint64_t seed = 20261217;
+  int preserved = 0;
+  const int total = problem_count() / 10;
+  for (int i = 0; i < total; ++i) {
+    generator g(seed + i);
+    problem p = make_wide_problem(g);
+    bool want = model::Fuggorzo(p.R, p.F);
+    ASSERT_EQ(Fuggorzo(p.R, p.F), want)
+        << "wide problem " << i << " (seed " << seed + i << "):\n"
+        << show_problem(p);
+    preserved += want;
+  }
+  EXPECT_GT(preserved, total / 10);
+  EXPECT_LT(preserved, total - total / 10);
+}
 
 // Each benchmark family up to a size the model decides quickly (past the
 // wrap from z to a for one_byte_schemas), and its verdict from n = 2 on (at
