@@ -18,6 +18,7 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
   find_repeats();
   build_watches();
   drop_repeats_from_keys();
+  find_quirks();
   find_always_ready();
   build_ranks();
   // Dependencies that fire at the start without a start name on their own
@@ -164,6 +165,22 @@ void closure_engine::find_repeats() {
       if (seen_in[*y] == i) repeat_[i] |= kRepeatsRight;
       seen_in[*y] = i;
     }
+}
+
+void closure_engine::find_quirks() {
+  // The counting rules give the plain closure of the dependencies (left
+  // names outside the universe dropped) unless a gained name can count a
+  // key down more often than the count-up counted it up: a repeat in a
+  // right side, or a name outside the universe, that some left side holds;
+  // or a key shared by dependencies of different sides.
+  plain_ = true;
+  for (std::uint32_t i = 0; i < left_.size() && plain_; ++i)
+    for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
+      if (occurrences_.length(*y) != 0 &&
+          (!in_universe_[*y] || (repeat_[i] & kRepeatsRight)))
+        plain_ = false;
+  for (std::uint32_t k = 0; k < shared_records_.size() && plain_; ++k)
+    if (shared_records_.length(k) > 1) plain_ = false;
 }
 
 void closure_engine::build_watches() {

@@ -111,6 +111,35 @@ class closure_engine {
   std::uint32_t rank(std::uint32_t n) const { return rank_[n]; }
   std::uint32_t always_rank() const { return always_rank_; }
 
+  // Whether every closure is the plain closure of the dependencies with
+  // their left-side names outside the universe dropped: then a closure
+  // grows with its start set, and two start sets each within the other's
+  // closure have the same closure.
+  bool plain() const { return plain_; }
+
+  // Calls yield(y) for each right-side name of the dependencies that a
+  // closure of the start names in_start(m) tells would find ready at its
+  // start through the universe names [first, last) (repeats possible).
+  template <class InStart, class Yield>
+  void ready_yields(const std::uint32_t* first, const std::uint32_t* last,
+                    InStart&& in_start, Yield&& yield) const {
+    for (const std::uint32_t* n = first; n != last; ++n) {
+      if (!in_universe_[*n]) continue;
+      for (const std::uint32_t* e = occurrences_.first(*n);
+           e != occurrences_.last(*n); ++e) {
+        const std::uint32_t k = key_of_[*e];
+        bool ready = true;
+        for (const std::uint32_t* m = left_.first(k);
+             m != left_.last(k) && ready; ++m)
+          ready = !in_universe_[*m] || in_start(*m);
+        if (ready)
+          for (const std::uint32_t* y = right_.first(*e); y != right_.last(*e);
+               ++y)
+            yield(*y);
+      }
+    }
+  }
+
   // The universe names of the left sides of the dependencies that share
   // dependency i's key text, each once (order unspecified).
   void key_names(std::uint32_t i, std::vector<std::uint32_t>& out) const;
@@ -122,6 +151,7 @@ class closure_engine {
   void find_repeats();
   void build_watches();
   void drop_repeats_from_keys();
+  void find_quirks();
   void find_always_ready();
   void build_ranks();
   std::uint32_t next_record();
@@ -168,6 +198,7 @@ class closure_engine {
   std::vector<std::uint32_t> always_ready_;  // keys without universe names
   std::vector<char> always_done_;
   bool any_always_done_ = false;
+  bool plain_ = false;
   std::vector<std::uint32_t> rank_;
   std::uint32_t always_rank_ = kNone;
 

@@ -232,6 +232,31 @@ void preservation_test::visit_schema(std::uint32_t s) {
   for (std::uint32_t n : part_) add_to_z(n);
 }
 
+bool preservation_test::same_closure_as_last() {
+  // When closures are plain, the start names are within the last closure
+  // (so far), and the names that began it are among them or come from what
+  // they make ready at once, each start set lies within the other's
+  // closure: the two closures are the same, and the last one is finished.
+  // Tried for few names only.
+  constexpr std::size_t kFew = 8;
+  if (!engine_.plain() || generator_.empty() || generator_.size() > kFew ||
+      start_.size() > kFew)
+    return false;
+  for (std::uint32_t n : start_)
+    if (!engine_.in_result(n)) return false;
+  auto in_start = [this](std::uint32_t m) { return in_visit_[m] && in_z(m); };
+  reached_.clear();
+  engine_.ready_yields(start_.data(), start_.data() + start_.size(), in_start,
+                       [this](std::uint32_t y) { reached_.push_back(y); });
+  for (std::uint32_t g : generator_)
+    if (!in_start(g) &&
+        std::find(reached_.begin(), reached_.end(), g) == reached_.end())
+      return false;
+  engine_.advance([](std::uint32_t) { return false; });
+  generator_.assign(start_.begin(), start_.end());
+  return true;
+}
+
 bool preservation_test::resumes_last_closure() const {
   return engine_.start_size() == start_.size() &&
          std::all_of(start_.begin(), start_.end(),
@@ -244,8 +269,16 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
   // stopped. It stops once it holds every name of s that can be gained, or,
   // when s holds every wanted name that Z lacks, once it holds those. A
   // whole part is kept for later visits.
-  if (!resumes_last_closure())
+  if (same_closure_as_last()) {
+    for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
+         ++n)
+      if (!in_z(*n) && engine_.in_result(*n)) part_.push_back(*n);
+    return;
+  }
+  if (!resumes_last_closure()) {
     engine_.start(start_.data(), start_.data() + start_.size());
+    generator_.assign(start_.begin(), start_.end());
+  }
   const std::uint64_t work_before = engine_.work();
   std::uint32_t wanted_left = missing_;
   auto take = [&](std::uint32_t n) {

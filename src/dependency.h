@@ -48,6 +48,7 @@ class preservation_test {
   bool settled_in_one_schema(std::uint32_t i);
   void visit_schema(std::uint32_t s);
   void closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
+  bool same_closure_as_last();
   bool resumes_last_closure() const;
   bool still_quiet(std::uint32_t s);
   void add_to_z(std::uint32_t n);
@@ -97,6 +98,9 @@ class preservation_test {
   // Z, and what it adds.
   std::vector<char> in_visit_;
   std::vector<std::uint32_t> start_, part_, needed_;
+  // A start set whose closure is the engine's last one, and the names the
+  // closure of the visit's start names reaches at once.
+  std::vector<std::uint32_t> generator_, reached_;
 };
 
 #endif  // MORKATEL_DEPENDENCY_H_
