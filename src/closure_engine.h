@@ -111,6 +111,11 @@ class closure_engine {
   std::uint32_t rank(std::uint32_t n) const { return rank_[n]; }
   std::uint32_t always_rank() const { return always_rank_; }
 
+  // The number of left-side occurrences of name n.
+  std::uint32_t left_occurrences(std::uint32_t n) const {
+    return occurrences_.length(n);
+  }
+
   // Whether every closure is the plain closure of the dependencies with
   // their left-side names outside the universe dropped: then a closure
   // grows with its start set, and two start sets each within the other's

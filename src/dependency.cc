@@ -237,13 +237,17 @@ bool preservation_test::same_closure_as_last() {
   // (so far), and the names that began it are among them or come from what
   // they make ready at once, each start set lies within the other's
   // closure: the two closures are the same, and the last one is finished.
-  // Tried for few names only.
-  constexpr std::size_t kFew = 8;
+  // Tried for few names of few occurrences only.
+  constexpr std::size_t kFew = 8, kFewOccurrences = 64;
   if (!engine_.plain() || generator_.empty() || generator_.size() > kFew ||
       start_.size() > kFew)
     return false;
-  for (std::uint32_t n : start_)
+  std::size_t reach = 0;
+  for (std::uint32_t n : start_) {
     if (!engine_.in_result(n)) return false;
+    reach += engine_.left_occurrences(n);
+  }
+  if (reach > kFewOccurrences) return false;
   auto in_start = [this](std::uint32_t m) { return in_visit_[m] && in_z(m); };
   reached_.clear();
   engine_.ready_yields(start_.data(), start_.data() + start_.size(), in_start,
