@@ -213,6 +213,45 @@ std::string wide_schema(int n) {
   return text;
 }
 
+std::string wide_fire(int n) {
+  std::string text;
+  for (int k = 0; k <= n; ++k) text += named("b", k) + ",";
+  text += "f\n";
+  for (int k = n - 1; k >= 0; --k)
+    text += "x," + named("b", k) + "," + named("b", k + 1) + "\n";
+  text += "\n";
+  for (int k = 0; k < n; ++k)
+    text += "x," + named("b", k) + "->" + named("b", k + 1) + "\n";
+  for (int k = 0; k < n; ++k) text += named("b", k) + "->f\n";
+  for (int i = 0; i + 1 < n; ++i)
+    text += "x," + named("b", i) + "->" + named("b", n) + "\n";
+  return text;
+}
+
+std::string chain_tags(int n) {
+  const int tags = 10;
+  std::string text, tag_list;
+  for (int q = 0; q < tags; ++q) tag_list += "," + named("t", q);
+  for (int j = 1; j <= n; ++j) text += (j > 1 ? "," : "") + named("x", j);
+  text += "\n";
+  for (int i = n - 1; i >= 0; --i)
+    text += named("a", i) + "," + named("a", i + 1) + tag_list + "\n";
+  text += "\n";
+  for (int d = 1; d <= n; ++d) {
+    text += "a0";
+    for (int q = 0; q < tags; ++q)
+      if ((d >> q) & 1) text += "," + named("t", q);
+    text += "->" + named("a", n) + "\n";
+  }
+  for (int i = 0; i < n; ++i) text += named("a", i) + "->x1\n";
+  for (int j = 1; j < n; ++j)
+    text += named("x", j) + "->" + named("x", j + 1) + "\n";
+  for (int i = 0; i < n; ++i)
+    text +=
+        named("x", n) + "," + named("a", i) + "->" + named("a", i + 1) + "\n";
+  return text;
+}
+
 std::string one_byte_schemas(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += {static_cast<char>('a' + i % 26), '\n'};
@@ -241,6 +280,8 @@ const struct {
     {"repeat", repeat},
     {"empty_fanout", empty_fanout},
     {"wide_schema", wide_schema},
+    {"wide_fire", wide_fire},
+    {"chain_tags", chain_tags},
     {"one_byte_schemas", one_byte_schemas},
     {"commas", commas},
 };

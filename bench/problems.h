@@ -34,6 +34,13 @@
 //            y n times on each;
 //   empty_fanout: ->e first; the schemas e,x_i for i < n; x_i->e and e->x_i
 //   wide_schema: the schema b_0,...,b_n, then the schemas x,b_k,b_(k+1)
+//   wide_fire: wide_schema with a name f in the wide schema and b_k->f for
+//            every k, so that each visit of the wide schema fires;
+//   chain_tags: the schema x1,...,xn; the schemas a_i,a_(i+1),t0,...,t9 from
+//            the last i down to 0; n dependencies a0,T->a_n for as many
+//            subsets T of the t names; a_i->x1, x_j->x_(j+1), xn,a_i->a_(i+1):
+//            every schema visit walks the x chain, with start sets that
+//            differ from dependency to dependency by t names.
 //            from the last k down to 0; x,b_k->b_(k+1) for k < n, then
 //            x,b_i->b_n for i < n-1: each pass brings one link, and the wide
 //            schema's part of Z grows by one name a pass.

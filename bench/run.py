@@ -67,6 +67,8 @@ SERIES = {
     "repeat": (doubling(16000, 512000), doubling(1000, 4000)),
     "empty_fanout": (doubling(1000, 16000), doubling(100, 400)),
     "wide_schema": (doubling(125, 2000), [50]),
+    "wide_fire": (doubling(125, 2000), [50]),
+    "chain_tags": (doubling(125, 2000), [50]),
     "one_byte_schemas": (doubling(16000, 256000), [4000]),
     "commas": (doubling(250000, 4000000), [100000]),
 }

@@ -19,6 +19,7 @@ closure_engine::closure_engine(const name_table& names, const slices& left,
   build_watches();
   drop_repeats_from_keys();
   find_quirks();
+  find_blockers();
   find_always_ready();
   build_ranks();
   // Dependencies that fire at the start without a start name on their own
@@ -229,6 +230,37 @@ void closure_engine::drop_repeats_from_keys() {
   shared_records_ = std::move(kept);
 }
 
+void closure_engine::find_blockers() {
+  // In a plain closure a dependency fires only once all its universe names
+  // are in: one whose left side holds a universe name that no right side
+  // names, and that is not a start name, never fires. A start name that no
+  // right side names either, all of whose dependencies hold one such name
+  // besides it, is its blocker.
+  if (!plain_) return;
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
+  auto underivable = [this](std::uint32_t m) {
+    return in_universe_[m] && !(flags_[m] & kDerivable);
+  };
+  blocker_.assign(n_names, kNone);
+  for (std::uint32_t n = 0; n < n_names; ++n) {
+    if (!underivable(n) || occurrences_.length(n) == 0) continue;
+    std::uint32_t common = kNone;
+    bool blocked = true;
+    for (const std::uint32_t* e = occurrences_.first(n);
+         e != occurrences_.last(n) && blocked; ++e) {
+      std::uint32_t found = kNone;
+      for (const std::uint32_t* m = left_.first(*e); m != left_.last(*e); ++m)
+        if (*m != n && underivable(*m) && (common == kNone || *m == common)) {
+          found = *m;
+          break;
+        }
+      blocked = found != kNone;
+      common = found;
+    }
+    if (blocked) blocker_[n] = common;
+  }
+}
+
 void closure_engine::find_always_ready() {
   // Dependencies whose key has no universe name fire first in every
   // closure. Those whose right-side names no left side holds count nothing
@@ -394,7 +426,7 @@ void closure_engine::start(const std::uint32_t* first,
     stamp_[*n] = epoch_ << 1 | 1;
   done_ = false;
   fired_any_ = any_always_done_;
-  fired_one_ = false;
+  fired_one_ = gained_one_ = false;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
   level_.clear();
@@ -468,6 +500,7 @@ void closure_engine::fire(std::uint32_t record) {
       stamp_[*y] = epoch_ << 1;
       pending_.push_back(*y);
       fresh_.push_back(*y);
+      gained_one_ = true;
       if (repeats) gained_in_firing_.insert(*y);
     } else if (repeats && gained_in_firing_.count(*y) != 0) {
       pending_.push_back(*y);

@@ -11,6 +11,7 @@
 #ifndef MORKATEL_CLOSURE_ENGINE_H_
 #define MORKATEL_CLOSURE_ENGINE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,28 +57,47 @@ class closure_engine {
   // Whether a dependency has fired in the closure so far, those taken as
   // done before it starts left out.
   bool fired_one() const { return fired_one_; }
+  // Whether the closure has gained a name so far (one outside the start
+  // names and those every closure gains).
+  bool gained_one() const { return gained_one_; }
 
-  // Whether a closure would find ready at its start some dependency whose
-  // left side holds the universe name n, when in_start(m) tells the start
-  // names: a closure of names none of which makes a dependency ready fires
-  // nothing but what fires in every closure.
+  // For a plain closure: a name no right side names that only dependencies
+  // also holding this other such name on their left side hold, or kNone. A
+  // start name whose blocker is not a start name changes nothing in the
+  // closure but for being in it.
+  std::uint32_t blocker(std::uint32_t n) const {
+    return blocker_.empty() ? kNone : blocker_[n];
+  }
+
+  // Whether a closure of the start names in_start(m) tells would find ready
+  // at its start, through the universe name n, a dependency that gains a
+  // name (one outside the start names and those every closure gains). A
+  // closure that gained nothing, of start names grown only by names through
+  // none of which such a dependency is ready, gains nothing either.
   template <class InStart>
-  bool ready_through(std::uint32_t n, InStart&& in_start) const {
-    if (!in_universe_[n] || !always_ready_.empty())
-      return !always_ready_.empty();
+  bool gains_through(std::uint32_t n, InStart&& in_start) const {
+    if (!in_universe_[n]) return false;
+    auto gains = [&](std::uint32_t r) {
+      for (const std::uint32_t* y = right_.first(r); y != right_.last(r); ++y)
+        if (!in_start(*y) && !always_gained(*y)) return true;
+      return false;
+    };
     for (const std::uint32_t* e = occurrences_.first(n);
          e != occurrences_.last(n); ++e) {
       const std::uint32_t k = key_of_[*e];
       const std::uint32_t *first = left_.first(k), *last = left_.last(k);
+      const std::uint32_t *records = &key_of_[k], *records_end = records + 1;
       if (repeat_[k] & kSharedKey) {
         const std::uint32_t shared = shared_slot_.at(k);
         first = shared_names_.first(shared);
         last = shared_names_.last(shared);
+        records = shared_records_.first(shared);
+        records_end = shared_records_.last(shared);
       }
       bool ready = true;
       for (const std::uint32_t* m = first; m != last && ready; ++m)
         ready = !in_universe_[*m] || in_start(*m);
-      if (ready) return true;
+      if (ready && std::any_of(records, records_end, gains)) return true;
     }
     return false;
   }
@@ -157,6 +177,7 @@ class closure_engine {
   void build_watches();
   void drop_repeats_from_keys();
   void find_quirks();
+  void find_blockers();
   void find_always_ready();
   void build_ranks();
   std::uint32_t next_record();
@@ -204,6 +225,7 @@ class closure_engine {
   std::vector<char> always_done_;
   bool any_always_done_ = false;
   bool plain_ = false;
+  std::vector<std::uint32_t> blocker_;  // per name, when plain
   std::vector<std::uint32_t> rank_;
   std::uint32_t always_rank_ = kNone;
 
@@ -219,6 +241,7 @@ class closure_engine {
   std::vector<counter_slot> counters_;  // per key
   std::uint32_t start_size_ = 0;
   bool done_ = true, fired_any_ = false, fired_one_ = false;
+  bool gained_one_ = false;
   std::uint64_t work_ = 0;
   // The queue: level 0 merges the always-ready dependencies with those the
   // start set makes ready; each later level is what the count-down of the

@@ -197,11 +197,10 @@ void preservation_test::visit_schema(std::uint32_t s) {
   std::uint32_t sources = engine_.always_rank();
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n) {
-    if (in_z(*n)) {
-      start_.push_back(*n);
-      sources = std::min(sources, engine_.rank(*n));
-    }
+    if (in_z(*n)) start_.push_back(*n);
   }
+  drop_blocked_start_names(s);
+  for (std::uint32_t n : start_) sources = std::min(sources, engine_.rank(n));
   // The names of s outside Z that the closure may gain.
   std::uint32_t open = 0, wanted_here = 0;
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
@@ -226,7 +225,8 @@ void preservation_test::visit_schema(std::uint32_t s) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       in_visit_[*n] = 0;
-    if (wide_[s] && engine_.complete() && !engine_.fired_one() && part_.empty())
+    if (wide_[s] && engine_.complete() && !engine_.gained_one() &&
+        part_.empty())
       quiet_[s] = {dep_, {}};
   }
   for (std::uint32_t n : part_) add_to_z(n);
@@ -306,17 +306,30 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
     index_.keep_part(s, start_, part_);
 }
 
+void preservation_test::drop_blocked_start_names(std::uint32_t s) {
+  // A start name whose blocker is not one changes nothing but for being in
+  // the closure: it is left out, so that closures and kept parts are shared
+  // by start sets that differ only in such names.
+  if (!engine_.plain()) return;
+  std::size_t kept = 0;
+  for (std::uint32_t n : start_) {
+    const std::uint32_t b = engine_.blocker(n);
+    if (b == kNone || (in_z(b) && index_.holds(s, b))) start_[kept++] = n;
+  }
+  start_.resize(kept);
+}
+
 bool preservation_test::still_quiet(std::uint32_t s) {
-  // The last visit's closure fired nothing: no dependency had all its
-  // universe names among the start names. The start names have grown only
-  // by `since`, so a dependency ready now holds one of them.
+  // The last visit's closure gained nothing: what fired at its start
+  // brought only start names. The start names have grown only by `since`,
+  // so a dependency that is ready now and was not holds one of them.
   auto quiet = quiet_.find(s);
   if (quiet == quiet_.end() || quiet->second.dep != dep_) return false;
   auto in_start = [&](std::uint32_t m) {
     return in_z(m) && index_.holds(s, m);
   };
   for (std::uint32_t n : quiet->second.since) {
-    if (engine_.ready_through(n, in_start)) {
+    if (engine_.gains_through(n, in_start)) {
       quiet_.erase(quiet);
       return false;
     }

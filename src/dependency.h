@@ -50,6 +50,7 @@ class preservation_test {
   void closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
   bool same_closure_as_last();
   bool resumes_last_closure() const;
+  void drop_blocked_start_names(std::uint32_t s);
   bool still_quiet(std::uint32_t s);
   void add_to_z(std::uint32_t n);
   void end_dependency();

@@ -320,6 +320,8 @@ const family_case kFamilies[] = {
     {"repeat", 64, true},
     {"empty_fanout", 16, true},
     {"wide_schema", 12, true},
+    {"wide_fire", 12, true},
+    {"chain_tags", 8, false},
     {"one_byte_schemas", 30, false},
     {"commas", 64, false},
 };
