@@ -231,15 +231,32 @@ void closure_engine::drop_repeats_from_keys() {
 }
 
 void closure_engine::find_blockers() {
-  // In a plain closure a dependency fires only once all its universe names
-  // are in: one whose left side holds a universe name that no right side
-  // names, and that is not a start name, never fires. A start name that no
-  // right side names either, all of whose dependencies hold one such name
-  // besides it, is its blocker.
-  if (!plain_) return;
+  // A key whose left sides hold a universe name that no right side names,
+  // and that is not a start name, never fires, unless some name of its left
+  // sides can count it down more often than it was counted up (a repeat in
+  // a right side, or a name outside the universe that a right side names).
+  // A start name that no right side names either, all of whose keys are
+  // held back so by one such name besides it, is its blocker.
   const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
   auto underivable = [this](std::uint32_t m) {
     return in_universe_[m] && !(flags_[m] & kDerivable);
+  };
+  std::vector<char> counts_more(n_names, 0);
+  for (std::uint32_t i = 0; i < right_.size(); ++i)
+    for (const std::uint32_t* y = right_.first(i); y != right_.last(i); ++y)
+      if (!in_universe_[*y] || (repeat_[i] & kRepeatsRight))
+        counts_more[*y] = 1;
+  auto counted_fairly = [&](std::uint32_t k) {
+    const std::uint32_t *records = &key_of_[k], *records_end = records + 1;
+    if (repeat_[k] & kSharedKey) {
+      const std::uint32_t shared = shared_slot_.at(k);
+      records = shared_records_.first(shared);
+      records_end = shared_records_.last(shared);
+    }
+    for (const std::uint32_t* r = records; r != records_end; ++r)
+      for (const std::uint32_t* m = left_.first(*r); m != left_.last(*r); ++m)
+        if (counts_more[*m]) return false;
+    return true;
   };
   blocker_.assign(n_names, kNone);
   for (std::uint32_t n = 0; n < n_names; ++n) {
@@ -254,7 +271,7 @@ void closure_engine::find_blockers() {
           found = *m;
           break;
         }
-      blocked = found != kNone;
+      blocked = found != kNone && counted_fairly(key_of_[*e]);
       common = found;
     }
     if (blocked) blocker_[n] = common;

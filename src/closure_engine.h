@@ -61,10 +61,11 @@ class closure_engine {
   // names and those every closure gains).
   bool gained_one() const { return gained_one_; }
 
-  // For a plain closure: a name no right side names that only dependencies
-  // also holding this other such name on their left side hold, or kNone. A
-  // start name whose blocker is not a start name changes nothing in the
-  // closure but for being in it.
+  // For a name no right side names: another such name that every key whose
+  // left sides hold it waits for (no name of those left sides counting it
+  // down more often than it was counted up), or kNone. A start name whose
+  // blocker is not a start name changes nothing in the closure but for
+  // being in it.
   std::uint32_t blocker(std::uint32_t n) const {
     return blocker_.empty() ? kNone : blocker_[n];
   }

@@ -310,7 +310,6 @@ void preservation_test::drop_blocked_start_names(std::uint32_t s) {
   // A start name whose blocker is not one changes nothing but for being in
   // the closure: it is left out, so that closures and kept parts are shared
   // by start sets that differ only in such names.
-  if (!engine_.plain()) return;
   std::size_t kept = 0;
   for (std::uint32_t n : start_) {
     const std::uint32_t b = engine_.blocker(n);
