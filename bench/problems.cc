@@ -228,7 +228,11 @@ std::string wide_fire(int n) {
   return text;
 }
 
-std::string chain_tags(int n) {
+// chain_tags and its variants: with a0 derivable through w->a0, or the t
+// names derivable through z->t_q.
+enum class tags_variant { plain, derivable_start, derivable_tags };
+
+std::string chain_tags_text(int n, tags_variant variant) {
   const int tags = 10;
   std::string text, tag_list;
   for (int q = 0; q < tags; ++q) tag_list += "," + named("t", q);
@@ -236,6 +240,8 @@ std::string chain_tags(int n) {
   text += "\n";
   for (int i = n - 1; i >= 0; --i)
     text += named("a", i) + "," + named("a", i + 1) + tag_list + "\n";
+  if (variant == tags_variant::derivable_start) text += "w,a0\n";
+  if (variant == tags_variant::derivable_tags) text += "z" + tag_list + "\n";
   text += "\n";
   for (int d = 1; d <= n; ++d) {
     text += "a0";
@@ -249,7 +255,34 @@ std::string chain_tags(int n) {
   for (int i = 0; i < n; ++i)
     text +=
         named("x", n) + "," + named("a", i) + "->" + named("a", i + 1) + "\n";
+  if (variant == tags_variant::derivable_start) text += "w->a0\n";
+  if (variant == tags_variant::derivable_tags)
+    for (int q = 0; q < tags; ++q) text += "z->" + named("t", q) + "\n";
   return text;
+}
+
+std::string chain_tags(int n) {
+  return chain_tags_text(n, tags_variant::plain);
+}
+std::string chain_tags_derivable_start(int n) {
+  return chain_tags_text(n, tags_variant::derivable_start);
+}
+std::string chain_tags_derivable_tags(int n) {
+  return chain_tags_text(n, tags_variant::derivable_tags);
+}
+
+std::string wide_gain(int n) {
+  std::string text = wide_fire(n);
+  const std::size_t blank = text.find("\n\n");
+  std::string schemas, dependencies;
+  for (int k = 0; k < n; ++k) {
+    schemas += named("b", k) + "," + named("g", k) + "\n";
+    dependencies += named("b", k) + "->" + named("g", k) + "\n";
+  }
+  const std::size_t tested = text.find("x,b0->" + named("b", n) + "\n");
+  std::string head = text.substr(0, blank + 1) + schemas;
+  std::string middle = text.substr(blank + 1, tested - blank - 1);
+  return head + middle + dependencies + text.substr(tested);
 }
 
 std::string one_byte_schemas(int n) {
@@ -282,6 +315,9 @@ const struct {
     {"wide_schema", wide_schema},
     {"wide_fire", wide_fire},
     {"chain_tags", chain_tags},
+    {"chain_tags_derivable_start", chain_tags_derivable_start},
+    {"chain_tags_derivable_tags", chain_tags_derivable_tags},
+    {"wide_gain", wide_gain},
     {"one_byte_schemas", one_byte_schemas},
     {"commas", commas},
 };

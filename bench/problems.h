@@ -37,6 +37,11 @@
 //   wide_fire: wide_schema with a name f in the wide schema and b_k->f for
 //            every k, so that each visit of the wide schema fires;
 //   chain_tags: the schema x1,...,xn; the schemas a_i,a_(i+1),t0,...,t9 from
+//   chain_tags_derivable_start, chain_tags_derivable_tags: chain_tags with
+//            the schema w,a0 and w->a0, or the schema z,t0,...,t9 and z->t_q
+//            (no t name then waits for a name that is never gained);
+//   wide_gain: wide_fire with the schemas b_k,g_k and b_k->g_k, so that each
+//            visit of the wide schema gains a name outside it.
 //            the last i down to 0; n dependencies a0,T->a_n for as many
 //            subsets T of the t names; a_i->x1, x_j->x_(j+1), xn,a_i->a_(i+1):
 //            every schema visit walks the x chain, with start sets that

@@ -69,6 +69,9 @@ SERIES = {
     "wide_schema": (doubling(125, 2000), [50]),
     "wide_fire": (doubling(125, 2000), [50]),
     "chain_tags": (doubling(125, 2000), [50]),
+    "chain_tags_derivable_start": (doubling(50, 400), [25]),
+    "chain_tags_derivable_tags": (doubling(50, 400), [25]),
+    "wide_gain": (doubling(50, 400), [25]),
     "one_byte_schemas": (doubling(16000, 256000), [4000]),
     "commas": (doubling(250000, 4000000), [100000]),
 }

@@ -322,6 +322,9 @@ const family_case kFamilies[] = {
     {"wide_schema", 12, true},
     {"wide_fire", 12, true},
     {"chain_tags", 8, false},
+    {"chain_tags_derivable_start", 8, false},
+    {"chain_tags_derivable_tags", 8, false},
+    {"wide_gain", 12, true},
     {"one_byte_schemas", 30, false},
     {"commas", 64, false},
 };
