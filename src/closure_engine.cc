@@ -443,7 +443,7 @@ void closure_engine::start(const std::uint32_t* first,
     stamp_[*n] = epoch_ << 1 | 1;
   done_ = false;
   fired_any_ = any_always_done_;
-  fired_one_ = gained_one_ = false;
+  fired_one_ = false;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
   level_.clear();
@@ -517,7 +517,6 @@ void closure_engine::fire(std::uint32_t record) {
       stamp_[*y] = epoch_ << 1;
       pending_.push_back(*y);
       fresh_.push_back(*y);
-      gained_one_ = true;
       if (repeats) gained_in_firing_.insert(*y);
     } else if (repeats && gained_in_firing_.count(*y) != 0) {
       pending_.push_back(*y);

@@ -57,9 +57,6 @@ class closure_engine {
   // Whether a dependency has fired in the closure so far, those taken as
   // done before it starts left out.
   bool fired_one() const { return fired_one_; }
-  // Whether the closure has gained a name so far (one outside the start
-  // names and those every closure gains).
-  bool gained_one() const { return gained_one_; }
 
   // For a name no right side names: another such name that every key whose
   // left sides hold it waits for (no name of those left sides counting it
@@ -72,15 +69,15 @@ class closure_engine {
 
   // Whether a closure of the start names in_start(m) tells would find ready
   // at its start, through the universe name n, a dependency that gains a
-  // name (one outside the start names and those every closure gains). A
-  // closure that gained nothing, of start names grown only by names through
-  // none of which such a dependency is ready, gains nothing either.
-  template <class InStart>
-  bool gains_through(std::uint32_t n, InStart&& in_start) const {
+  // name that counts(y) (one outside the start names and those every
+  // closure gains).
+  template <class InStart, class Counts>
+  bool gains_through(std::uint32_t n, InStart&& in_start,
+                     Counts&& counts) const {
     if (!in_universe_[n]) return false;
     auto gains = [&](std::uint32_t r) {
       for (const std::uint32_t* y = right_.first(r); y != right_.last(r); ++y)
-        if (!in_start(*y) && !always_gained(*y)) return true;
+        if (!in_start(*y) && !always_gained(*y) && counts(*y)) return true;
       return false;
     };
     for (const std::uint32_t* e = occurrences_.first(n);
@@ -242,7 +239,6 @@ class closure_engine {
   std::vector<counter_slot> counters_;  // per key
   std::uint32_t start_size_ = 0;
   bool done_ = true, fired_any_ = false, fired_one_ = false;
-  bool gained_one_ = false;
   std::uint64_t work_ = 0;
   // The queue: level 0 merges the always-ready dependencies with those the
   // start set makes ready; each later level is what the count-down of the

@@ -221,13 +221,11 @@ void preservation_test::visit_schema(std::uint32_t s) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       in_visit_[*n] = 1;
-    closure_part(s, wanted_here == missing_, open);
+    const bool quiet = closure_part(s, wanted_here == missing_, open);
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       in_visit_[*n] = 0;
-    if (wide_[s] && engine_.complete() && !engine_.gained_one() &&
-        part_.empty())
-      quiet_[s] = {dep_, {}};
+    if (wide_[s] && quiet) quiet_[s] = {dep_, {}};
   }
   for (std::uint32_t n : part_) add_to_z(n);
 }
@@ -267,22 +265,25 @@ bool preservation_test::resumes_last_closure() const {
                      [this](std::uint32_t n) { return engine_.in_start(n); });
 }
 
-void preservation_test::closure_part(std::uint32_t s, bool decisive,
+bool preservation_test::closure_part(std::uint32_t s, bool decisive,
                                      std::uint32_t open) {
   // The closure of the same names as the last one goes on where that one
   // stopped. It stops once it holds every name of s that can be gained, or,
   // when s holds every wanted name that Z lacks, once it holds those. A
-  // whole part is kept for later visits.
+  // whole part is kept for later visits. Returns whether the closure, begun
+  // here and finished, gained only names outside s that no left side holds.
   if (same_closure_as_last()) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       if (!in_z(*n) && engine_.in_result(*n)) part_.push_back(*n);
-    return;
+    return false;
   }
-  if (!resumes_last_closure()) {
+  const bool begun_here = !resumes_last_closure();
+  if (begun_here) {
     engine_.start(start_.data(), start_.data() + start_.size());
     generator_.assign(start_.begin(), start_.end());
   }
+  bool gained_what_counts = false;
   const std::uint64_t work_before = engine_.work();
   std::uint32_t wanted_left = missing_;
   auto take = [&](std::uint32_t n) {
@@ -297,13 +298,18 @@ void preservation_test::closure_part(std::uint32_t s, bool decisive,
     if (!in_z(*n) && engine_.in_result(*n)) stop = take(*n) || stop;
   bool whole = open == 0 || engine_.complete();
   if (!whole && !stop) {
-    whole = engine_.advance(
-        [&](std::uint32_t n) { return in_visit_[n] && take(n); });
+    whole = engine_.advance([&](std::uint32_t n) {
+      if (in_visit_[n] || engine_.left_occurrences(n) != 0)
+        gained_what_counts = true;
+      return in_visit_[n] && take(n);
+    });
     whole = whole || open == 0;
   }
   // A part that took little work costs less to find again than to keep.
   if (whole && engine_.work() - work_before >= kWorthKeeping)
     index_.keep_part(s, start_, part_);
+  return begun_here && engine_.complete() && !gained_what_counts &&
+         part_.empty();
 }
 
 void preservation_test::drop_blocked_start_names(std::uint32_t s) {
@@ -319,16 +325,20 @@ void preservation_test::drop_blocked_start_names(std::uint32_t s) {
 }
 
 bool preservation_test::still_quiet(std::uint32_t s) {
-  // The last visit's closure gained nothing: what fired at its start
-  // brought only start names. The start names have grown only by `since`,
-  // so a dependency that is ready now and was not holds one of them.
+  // The last visit's closure gained only names outside s that no left side
+  // holds: what fired at its start brought only those and start names, and
+  // counted nothing down. The start names have grown only by `since`, so a
+  // dependency that is ready now and was not holds one of them.
   auto quiet = quiet_.find(s);
   if (quiet == quiet_.end() || quiet->second.dep != dep_) return false;
   auto in_start = [&](std::uint32_t m) {
     return in_z(m) && index_.holds(s, m);
   };
+  auto counts = [&](std::uint32_t y) {
+    return engine_.left_occurrences(y) != 0 || index_.holds(s, y);
+  };
   for (std::uint32_t n : quiet->second.since) {
-    if (engine_.gains_through(n, in_start)) {
+    if (engine_.gains_through(n, in_start, counts)) {
       quiet_.erase(quiet);
       return false;
     }

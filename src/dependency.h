@@ -47,7 +47,7 @@ class preservation_test {
   outcome start_dependency(std::uint32_t i);
   bool settled_in_one_schema(std::uint32_t i);
   void visit_schema(std::uint32_t s);
-  void closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
+  bool closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
   bool same_closure_as_last();
   bool resumes_last_closure() const;
   void drop_blocked_start_names(std::uint32_t s);
@@ -85,9 +85,10 @@ class preservation_test {
   index_set changed_;
   std::uint32_t position_ = 0;
 
-  // Wide schemas whose last visit in this dependency fired nothing, with
-  // the names Z has gained in them since: a visit that brings only names of
-  // which none makes a dependency ready fires nothing again.
+  // Wide schemas whose last visit in this dependency gained only names
+  // outside them that no left side holds, with the names Z has gained in
+  // them since: a visit through whose new names nothing becomes ready that
+  // gains more finds nothing again.
   std::vector<bool> wide_;
   struct quiet_schema {
     std::uint32_t dep;

@@ -256,12 +256,23 @@ problem make_wide_problem(generator& g) {
     if (g.chance(10)) link += ",N";               // a name outside U
     links_tokens.push_back(link);
   }
+  // Names outside the wide schema that its closures gain, some that no
+  // left side holds, some that one does.
+  std::vector<std::string> gains;
+  for (int k = first; k < first + links; ++k) {
+    if (!g.chance(40)) continue;
+    const std::string outside = "g" + std::to_string(k);
+    schemas.push_back(name(k) + "," + outside);
+    gains.push_back(name(k) + "->" + outside);
+    if (g.chance(25)) gains.push_back(outside + "->" + name(g.below(names)));
+  }
   for (std::string& token : schemas) {
     p.tokens.push_back(token);
     p.R.emplace_back();
     elemre_bont(p.R.back(), token);
   }
   std::vector<std::string> tokens = links_tokens;
+  tokens.insert(tokens.end(), gains.begin(), gains.end());
   for (int n = 1 + g.below(3); n > 0; --n) {
     const int from = first + g.below(links);
     const int to = g.chance(70) ? first + links - g.below(2) : g.below(names);
