@@ -258,16 +258,21 @@ void closure_engine::find_blockers() {
         if (counts_more[*m]) return false;
     return true;
   };
+  find_gain_blockers(counted_fairly);
+  // A name that is never gained while another is not a start name.
+  auto held_back = [&](std::uint32_t m) {
+    return in_universe_[m] && (underivable(m) || gain_blocker_[m] != kNone);
+  };
   blocker_.assign(n_names, kNone);
   for (std::uint32_t n = 0; n < n_names; ++n) {
-    if (!underivable(n) || occurrences_.length(n) == 0) continue;
+    if (!held_back(n) || occurrences_.length(n) == 0) continue;
     std::uint32_t common = kNone;
     bool blocked = true;
     for (const std::uint32_t* e = occurrences_.first(n);
          e != occurrences_.last(n) && blocked; ++e) {
       std::uint32_t found = kNone;
       for (const std::uint32_t* m = left_.first(*e); m != left_.last(*e); ++m)
-        if (*m != n && underivable(*m) && (common == kNone || *m == common)) {
+        if (*m != n && held_back(*m) && (common == kNone || *m == common)) {
           found = *m;
           break;
         }
@@ -275,6 +280,43 @@ void closure_engine::find_blockers() {
       common = found;
     }
     if (blocked) blocker_[n] = common;
+  }
+}
+
+template <class CountedFairly>
+void closure_engine::find_gain_blockers(CountedFairly&& counted_fairly) {
+  // A name whose every dependency that names it on the right waits for one
+  // universe name that no right side names is gained only once that name
+  // is a start name.
+  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
+  auto underivable = [this](std::uint32_t m) {
+    return in_universe_[m] && !(flags_[m] & kDerivable);
+  };
+  gain_blocker_.assign(n_names, kNone);
+  std::vector<char> seen(n_names, 0);  // 1: a blocker so far, 2: none
+  for (std::uint32_t r = 0; r < right_.size(); ++r) {
+    const bool fair = counted_fairly(key_of_[r]);
+    auto waits_for = [&](std::uint32_t g) {
+      return fair &&
+             std::find(left_.first(r), left_.last(r), g) != left_.last(r);
+    };
+    std::uint32_t first = kNone;
+    if (fair)
+      for (const std::uint32_t* m = left_.first(r); m != left_.last(r); ++m)
+        if (underivable(*m)) {
+          first = *m;
+          break;
+        }
+    for (const std::uint32_t* y = right_.first(r); y != right_.last(r); ++y) {
+      if (seen[*y] == 2) continue;
+      if (seen[*y] == 0 && first != kNone) {
+        seen[*y] = 1;
+        gain_blocker_[*y] = first;
+      } else if (seen[*y] == 0 || !waits_for(gain_blocker_[*y])) {
+        seen[*y] = 2;
+        gain_blocker_[*y] = kNone;
+      }
+    }
   }
 }
 

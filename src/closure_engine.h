@@ -58,14 +58,17 @@ class closure_engine {
   // done before it starts left out.
   bool fired_one() const { return fired_one_; }
 
-  // For a name no right side names: another such name that every key whose
+  // For a name that is never gained (no right side names it, or its gain
+  // blocker is not a start name): another such name that every key whose
   // left sides hold it waits for (no name of those left sides counting it
   // down more often than it was counted up), or kNone. A start name whose
-  // blocker is not a start name changes nothing in the closure but for
-  // being in it.
-  std::uint32_t blocker(std::uint32_t n) const {
-    return blocker_.empty() ? kNone : blocker_[n];
-  }
+  // blocker is never gained changes nothing in the closure but for being
+  // in it.
+  std::uint32_t blocker(std::uint32_t n) const { return blocker_[n]; }
+  // A universe name that no right side names and that every dependency
+  // naming n on its right side waits for (counting down fairly), or kNone:
+  // n is gained only in closures that start with it.
+  std::uint32_t gain_blocker(std::uint32_t n) const { return gain_blocker_[n]; }
 
   // Whether a closure of the start names in_start(m) tells would find ready
   // at its start, through the universe name n, a dependency that gains a
@@ -176,6 +179,8 @@ class closure_engine {
   void drop_repeats_from_keys();
   void find_quirks();
   void find_blockers();
+  template <class CountedFairly>
+  void find_gain_blockers(CountedFairly&& counted_fairly);
   void find_always_ready();
   void build_ranks();
   std::uint32_t next_record();
@@ -223,7 +228,7 @@ class closure_engine {
   std::vector<char> always_done_;
   bool any_always_done_ = false;
   bool plain_ = false;
-  std::vector<std::uint32_t> blocker_;  // per name, when plain
+  std::vector<std::uint32_t> blocker_, gain_blocker_;  // per name
   std::vector<std::uint32_t> rank_;
   std::uint32_t always_rank_ = kNone;
 

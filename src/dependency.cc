@@ -205,8 +205,10 @@ void preservation_test::visit_schema(std::uint32_t s) {
   std::uint32_t open = 0, wanted_here = 0;
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n) {
+    const std::uint32_t g = engine_.gain_blocker(*n);
     if (in_z(*n) || !engine_.derivable(*n) ||
-        (engine_.rank(*n) < sources && !engine_.always_gained(*n)))
+        (engine_.rank(*n) < sources && !engine_.always_gained(*n)) ||
+        (g != kNone && !(in_z(g) && index_.holds(s, g))))
       continue;
     ++open;
     if (wanted(*n)) ++wanted_here;
@@ -313,13 +315,23 @@ bool preservation_test::closure_part(std::uint32_t s, bool decisive,
 }
 
 void preservation_test::drop_blocked_start_names(std::uint32_t s) {
-  // A start name whose blocker is not one changes nothing but for being in
-  // the closure: it is left out, so that closures and kept parts are shared
-  // by start sets that differ only in such names.
+  // A start name that is never gained without being one, whose blocker is
+  // never gained, changes nothing but for being in the closure: it is left
+  // out, so that closures and kept parts are shared by start sets that
+  // differ only in such names.
+  auto in_start = [&](std::uint32_t m) {
+    return in_z(m) && index_.holds(s, m);
+  };
+  auto only_as_start = [&](std::uint32_t m) {
+    const std::uint32_t g = engine_.gain_blocker(m);
+    return !engine_.derivable(m) || (g != kNone && !in_start(g));
+  };
   std::size_t kept = 0;
   for (std::uint32_t n : start_) {
     const std::uint32_t b = engine_.blocker(n);
-    if (b == kNone || (in_z(b) && index_.holds(s, b))) start_[kept++] = n;
+    const bool blocked =
+        b != kNone && !in_start(b) && only_as_start(b) && only_as_start(n);
+    if (!blocked) start_[kept++] = n;
   }
   start_.resize(kept);
 }
