@@ -193,13 +193,23 @@ void preservation_test::visit_schema(std::uint32_t s) {
   // an earlier visit with the same names, or the closure itself, only as far
   // as the answer needs it.
   if (wide_[s] && still_quiet(s)) return;
+  for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
+       ++n)
+    in_visit_[*n] = 1;
+  visit_marked_schema(s);
+  for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
+       ++n)
+    in_visit_[*n] = 0;
+}
+
+void preservation_test::visit_marked_schema(std::uint32_t s) {
   start_.clear();
   std::uint32_t sources = engine_.always_rank();
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n) {
     if (in_z(*n)) start_.push_back(*n);
   }
-  drop_blocked_start_names(s);
+  drop_blocked_start_names();
   for (std::uint32_t n : start_) sources = std::min(sources, engine_.rank(n));
   // The names of s outside Z that the closure may gain.
   std::uint32_t open = 0, wanted_here = 0;
@@ -208,26 +218,23 @@ void preservation_test::visit_schema(std::uint32_t s) {
     const std::uint32_t g = engine_.gain_blocker(*n);
     if (in_z(*n) || !engine_.derivable(*n) ||
         (engine_.rank(*n) < sources && !engine_.always_gained(*n)) ||
-        (g != kNone && !(in_z(g) && index_.holds(s, g))))
+        (g != kNone && !(in_z(g) && in_visit_[g])))
       continue;
     ++open;
     if (wanted(*n)) ++wanted_here;
   }
-  if (open == 0) return;
+  if (open == 0) {
+    if (wide_[s] && !start_.empty()) watch_quiet(s);
+    return;
+  }
   part_.clear();
   if (start_.empty()) {
     for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
          ++n)
       if (in_empty_closure_[*n]) part_.push_back(*n);
   } else if (!index_.keeps_parts(s) || !index_.find_part(s, start_, part_)) {
-    for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
-         ++n)
-      in_visit_[*n] = 1;
     const bool quiet = closure_part(s, wanted_here == missing_, open);
-    for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
-         ++n)
-      in_visit_[*n] = 0;
-    if (wide_[s] && quiet) quiet_[s] = {dep_, {}};
+    if (wide_[s] && quiet) quiet_[s] = {dep_, {}, true, true};
   }
   for (std::uint32_t n : part_) add_to_z(n);
 }
@@ -314,14 +321,12 @@ bool preservation_test::closure_part(std::uint32_t s, bool decisive,
          part_.empty();
 }
 
-void preservation_test::drop_blocked_start_names(std::uint32_t s) {
+void preservation_test::drop_blocked_start_names() {
   // A start name that is never gained without being one, whose blocker is
   // never gained, changes nothing but for being in the closure: it is left
   // out, so that closures and kept parts are shared by start sets that
   // differ only in such names.
-  auto in_start = [&](std::uint32_t m) {
-    return in_z(m) && index_.holds(s, m);
-  };
+  auto in_start = [&](std::uint32_t m) { return in_z(m) && in_visit_[m]; };
   auto only_as_start = [&](std::uint32_t m) {
     const std::uint32_t g = engine_.gain_blocker(m);
     return !engine_.derivable(m) || (g != kNone && !in_start(g));
@@ -336,13 +341,40 @@ void preservation_test::drop_blocked_start_names(std::uint32_t s) {
   start_.resize(kept);
 }
 
+void preservation_test::watch_quiet(std::uint32_t s) {
+  // A wide schema that can gain nothing: at its second such visit in a
+  // dependency its closure is worked out, and when that gains only names
+  // outside it that no left side holds, its later visits are told by the
+  // names since.
+  quiet_schema& quiet = quiet_[s];
+  if (quiet.dep != dep_) {
+    quiet = {dep_, {}, false, false};
+    return;
+  }
+  if (quiet.counted || resumes_last_closure()) return;
+  quiet.counted = true;
+  engine_.start(start_.data(), start_.data() + start_.size());
+  generator_.assign(start_.begin(), start_.end());
+  bool gained_what_counts = false;
+  engine_.advance([&](std::uint32_t n) {
+    if (engine_.left_occurrences(n) != 0 || in_visit_[n])
+      gained_what_counts = true;
+    return false;
+  });
+  if (gained_what_counts) return;
+  quiet.since.clear();
+  quiet.quiet = true;
+}
+
 bool preservation_test::still_quiet(std::uint32_t s) {
   // The last visit's closure gained only names outside s that no left side
   // holds: what fired at its start brought only those and start names, and
   // counted nothing down. The start names have grown only by `since`, so a
   // dependency that is ready now and was not holds one of them.
   auto quiet = quiet_.find(s);
-  if (quiet == quiet_.end() || quiet->second.dep != dep_) return false;
+  if (quiet == quiet_.end() || quiet->second.dep != dep_ ||
+      !quiet->second.quiet)
+    return false;
   auto in_start = [&](std::uint32_t m) {
     return in_z(m) && index_.holds(s, m);
   };

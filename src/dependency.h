@@ -47,10 +47,12 @@ class preservation_test {
   outcome start_dependency(std::uint32_t i);
   bool settled_in_one_schema(std::uint32_t i);
   void visit_schema(std::uint32_t s);
+  void visit_marked_schema(std::uint32_t s);
   bool closure_part(std::uint32_t s, bool decisive, std::uint32_t open);
   bool same_closure_as_last();
   bool resumes_last_closure() const;
-  void drop_blocked_start_names(std::uint32_t s);
+  void drop_blocked_start_names();
+  void watch_quiet(std::uint32_t s);
   bool still_quiet(std::uint32_t s);
   void add_to_z(std::uint32_t n);
   void end_dependency();
@@ -91,13 +93,15 @@ class preservation_test {
   // gains more finds nothing again.
   std::vector<bool> wide_;
   struct quiet_schema {
-    std::uint32_t dep;
+    std::uint32_t dep = 0;
     std::vector<std::uint32_t> since;
+    bool quiet = false;    // else only seen unable to gain anything
+    bool counted = false;  // its closure has been worked out
   };
   std::unordered_map<std::uint32_t, quiet_schema> quiet_;
 
   // Per visit: the schema's names (set while it is visited), its names in
-  // Z, and what it adds.
+  // Z as the closure's start set, and what it adds.
   std::vector<char> in_visit_;
   std::vector<std::uint32_t> start_, part_, needed_;
   // A start set whose closure is the engine's last one, and the names the
