@@ -224,7 +224,7 @@ void preservation_test::visit_marked_schema(std::uint32_t s) {
     if (wanted(*n)) ++wanted_here;
   }
   if (open == 0) {
-    if (wide_[s] && !start_.empty()) watch_quiet(s);
+    if (wide_[s]) watch_quiet(s);
     return;
   }
   part_.clear();
