@@ -194,14 +194,9 @@ void closure_engine::build_watches() {
   begin.assign(n_names + 1, 0);
   for (std::uint32_t k = 0; k < left_.size(); ++k) {
     if (key_of_[k] != k) continue;
-    const std::uint32_t *first = left_.first(k), *last = left_.last(k);
-    if (repeat_[k] & kSharedKey) {
-      const std::uint32_t shared = shared_slot_.at(k);
-      first = shared_names_.first(shared);
-      last = shared_names_.last(shared);
-    }
+    const id_range names = key_left_names(k);
     std::uint32_t best = kNone;
-    for (const std::uint32_t* m = first; m != last; ++m)
+    for (const std::uint32_t* m = names.first; m != names.last; ++m)
       if (in_universe_[*m] && (best == kNone || occurrences_.length(*m) <
                                                     occurrences_.length(best)))
         best = *m;
@@ -247,13 +242,8 @@ void closure_engine::find_blockers() {
       if (!in_universe_[*y] || (repeat_[i] & kRepeatsRight))
         counts_more[*y] = 1;
   auto counted_fairly = [&](std::uint32_t k) {
-    const std::uint32_t *records = &key_of_[k], *records_end = records + 1;
-    if (repeat_[k] & kSharedKey) {
-      const std::uint32_t shared = shared_slot_.at(k);
-      records = shared_records_.first(shared);
-      records_end = shared_records_.last(shared);
-    }
-    for (const std::uint32_t* r = records; r != records_end; ++r)
+    const id_range records = key_records(k);
+    for (const std::uint32_t* r = records.first; r != records.last; ++r)
       for (const std::uint32_t* m = left_.first(*r); m != left_.last(*r); ++m)
         if (counts_more[*m]) return false;
     return true;
@@ -447,8 +437,8 @@ void closure_engine::key_names(std::uint32_t i,
   out.clear();
   const std::uint32_t k = key_of_[i];
   if (repeat_[k] & kSharedKey) {
-    const std::uint32_t slot = shared_slot_.at(k);
-    out.assign(shared_names_.first(slot), shared_names_.last(slot));
+    const id_range names = key_left_names(k);
+    out.assign(names.first, names.last);
     return;
   }
   for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
@@ -485,7 +475,6 @@ void closure_engine::start(const std::uint32_t* first,
     stamp_[*n] = epoch_ << 1 | 1;
   done_ = false;
   fired_any_ = any_always_done_;
-  fired_one_ = false;
   level_zero_ = true;
   always_pos_ = level_pos_ = 0;
   level_.clear();
@@ -506,13 +495,8 @@ void closure_engine::start(const std::uint32_t* first,
     for (const std::uint32_t* k = watched_.first(*n); k != watched_.last(*n);
          ++k) {
       if (counter(*k) != 0) continue;
-      if (repeat_[*k] & kSharedKey) {
-        const std::uint32_t shared = shared_slot_.at(*k);
-        level_.insert(level_.end(), shared_records_.first(shared),
-                      shared_records_.last(shared));
-      } else {
-        level_.push_back(*k);
-      }
+      const id_range records = key_records(*k);
+      level_.insert(level_.end(), records.first, records.last);
     }
   }
   std::sort(level_.begin(), level_.end());
@@ -529,7 +513,7 @@ std::uint32_t closure_engine::next_record() {
       const bool always = always_pos_ < always_ready_.size();
       const bool ready = level_pos_ < level_.size();
       if (always || ready) {
-        fired_any_ = fired_one_ = true;
+        fired_any_ = true;
         if (!ready ||
             (always && always_ready_[always_pos_] < level_[level_pos_]))
           return always_ready_[always_pos_++];
@@ -579,7 +563,7 @@ void closure_engine::count_down() {
            e != occurrences_.last(n); ++e)
         count_down_key(*e);
     } else if (live->second == kNone)
-      live->second = count_down_first(n, true);
+      live->second = count_down_repeated(n);
     else
       count_down_again(live->second);
   }
@@ -596,14 +580,13 @@ bool closure_engine::count_down_key(std::uint32_t e) {
   return true;
 }
 
-std::uint32_t closure_engine::count_down_first(std::uint32_t n, bool repeated) {
+std::uint32_t closure_engine::count_down_repeated(std::uint32_t n) {
   // A name gained with repeats keeps the occurrences whose keys may still
   // reach 0, so that each later repeat costs only what it can change.
   const std::uint32_t begin = static_cast<std::uint32_t>(live_items_.size());
   for (const std::uint32_t* e = occurrences_.first(n);
        e != occurrences_.last(n); ++e)
-    if (count_down_key(*e) && repeated) live_items_.push_back(*e);
-  if (!repeated) return kNone;
+    if (count_down_key(*e)) live_items_.push_back(*e);
   live_begin_.push_back(begin);
   live_end_.push_back(static_cast<std::uint32_t>(live_items_.size()));
   return static_cast<std::uint32_t>(live_begin_.size() - 1);

@@ -54,9 +54,6 @@ class closure_engine {
   // Whether any dependency has fired in the closure so far, those taken as
   // done before it starts included.
   bool fired_any() const { return fired_any_; }
-  // Whether a dependency has fired in the closure so far, those taken as
-  // done before it starts left out.
-  bool fired_one() const { return fired_one_; }
 
   // For a name that is never gained (no right side names it, or its gain
   // blocker is not a start name): another such name that every key whose
@@ -86,19 +83,11 @@ class closure_engine {
     for (const std::uint32_t* e = occurrences_.first(n);
          e != occurrences_.last(n); ++e) {
       const std::uint32_t k = key_of_[*e];
-      const std::uint32_t *first = left_.first(k), *last = left_.last(k);
-      const std::uint32_t *records = &key_of_[k], *records_end = records + 1;
-      if (repeat_[k] & kSharedKey) {
-        const std::uint32_t shared = shared_slot_.at(k);
-        first = shared_names_.first(shared);
-        last = shared_names_.last(shared);
-        records = shared_records_.first(shared);
-        records_end = shared_records_.last(shared);
-      }
+      const id_range names = key_left_names(k), records = key_records(k);
       bool ready = true;
-      for (const std::uint32_t* m = first; m != last && ready; ++m)
+      for (const std::uint32_t* m = names.first; m != names.last && ready; ++m)
         ready = !in_universe_[*m] || in_start(*m);
-      if (ready && std::any_of(records, records_end, gains)) return true;
+      if (ready && std::any_of(records.first, records.last, gains)) return true;
     }
     return false;
   }
@@ -186,13 +175,29 @@ class closure_engine {
   std::uint32_t next_record();
   void fire(std::uint32_t record);
   void count_down();
-  // Counts down the occurrences of a gained name; for a name gained with
-  // repeats, returns the slot of those that may still count.
-  std::uint32_t count_down_first(std::uint32_t n, bool repeated);
+  // Counts down the occurrences of a name gained with repeats, its first
+  // time; returns the slot of those whose keys may still reach 0.
+  std::uint32_t count_down_repeated(std::uint32_t n);
   void count_down_again(std::uint32_t slot);
   // Counts key k down once for the occurrence of record e; true while the
   // key can still reach 0 later.
   bool count_down_key(std::uint32_t e);
+  // The dependencies of key k that can enter a first queue (for a key of
+  // one dependency, that one), and the left-side names its counter counts
+  // (for a shared key, its universe names once each).
+  struct id_range {
+    const std::uint32_t *first, *last;
+  };
+  id_range key_records(std::uint32_t k) const {
+    if (!(repeat_[k] & kSharedKey)) return {&key_of_[k], &key_of_[k] + 1};
+    const std::uint32_t shared = shared_slot_.at(k);
+    return {shared_records_.first(shared), shared_records_.last(shared)};
+  }
+  id_range key_left_names(std::uint32_t k) const {
+    if (!(repeat_[k] & kSharedKey)) return {left_.first(k), left_.last(k)};
+    const std::uint32_t shared = shared_slot_.at(k);
+    return {shared_names_.first(shared), shared_names_.last(shared)};
+  }
   std::int32_t& counter(std::uint32_t k) {
     counter_slot& slot = counters_[k];
     if (slot.stamp != epoch_) first_count(k);
@@ -243,7 +248,7 @@ class closure_engine {
   };
   std::vector<counter_slot> counters_;  // per key
   std::uint32_t start_size_ = 0;
-  bool done_ = true, fired_any_ = false, fired_one_ = false;
+  bool done_ = true, fired_any_ = false;
   std::uint64_t work_ = 0;
   // The queue: level 0 merges the always-ready dependencies with those the
   // start set makes ready; each later level is what the count-down of the
