@@ -97,16 +97,7 @@ void closure_engine::build_keys(const name_table& names) {
 }
 
 void closure_engine::build_occurrences() {
-  const std::uint32_t n_names = static_cast<std::uint32_t>(flags_.size());
-  std::vector<std::uint32_t>& begin = occurrences_.begin;
-  begin.assign(n_names + 1, 0);
-  for (std::uint32_t n : left_.items) ++begin[n + 1];
-  for (std::uint32_t n = 0; n < n_names; ++n) begin[n + 1] += begin[n];
-  occurrences_.items.resize(left_.items.size());
-  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
-  for (std::uint32_t i = 0; i < left_.size(); ++i)
-    for (const std::uint32_t* n = left_.first(i); n != left_.last(i); ++n)
-      occurrences_.items[next[*n]++] = i;
+  occurrences_ = invert(left_, static_cast<std::uint32_t>(flags_.size()));
 }
 
 void closure_engine::build_key_names() {

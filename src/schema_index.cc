@@ -4,17 +4,9 @@
 
 schema_index::schema_index(const slices& schemas, std::uint32_t name_count,
                            std::size_t budget)
-    : budget_(budget), has_parts_(schemas.size(), false) {
-  std::vector<std::uint32_t>& begin = schemas_of_.begin;
-  begin.assign(name_count + 1, 0);
-  for (std::uint32_t n : schemas.items) ++begin[n + 1];
-  for (std::uint32_t n = 0; n < name_count; ++n) begin[n + 1] += begin[n];
-  schemas_of_.items.resize(schemas.items.size());
-  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
-  for (std::uint32_t s = 0; s < schemas.size(); ++s)
-    for (const std::uint32_t* n = schemas.first(s); n != schemas.last(s); ++n)
-      schemas_of_.items[next[*n]++] = s;
-}
+    : schemas_of_(invert(schemas, name_count)),
+      budget_(budget),
+      has_parts_(schemas.size(), false) {}
 
 bool schema_index::holds(std::uint32_t s, std::uint32_t n) const {
   return std::binary_search(schemas_of_.first(n), schemas_of_.last(n), s);
