@@ -193,9 +193,12 @@ void preservation_test::visit_schema(std::uint32_t s) {
   // an earlier visit with the same names, or the closure itself, only as far
   // as the answer needs it.
   if (wide_[s] && still_quiet(s)) return;
+  start_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
-       ++n)
+       ++n) {
     in_visit_[*n] = 1;
+    if (in_z(*n)) start_.push_back(*n);
+  }
   visit_marked_schema(s);
   for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
        ++n)
@@ -203,12 +206,7 @@ void preservation_test::visit_schema(std::uint32_t s) {
 }
 
 void preservation_test::visit_marked_schema(std::uint32_t s) {
-  start_.clear();
   std::uint32_t sources = engine_.always_rank();
-  for (const std::uint32_t* n = p_.schemas.first(s); n != p_.schemas.last(s);
-       ++n) {
-    if (in_z(*n)) start_.push_back(*n);
-  }
   drop_blocked_start_names();
   for (std::uint32_t n : start_) sources = std::min(sources, engine_.rank(n));
   // The names of s outside Z that the closure may gain.
