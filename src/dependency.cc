@@ -147,6 +147,7 @@ preservation_test::outcome preservation_test::start_dependency(
   }
   position_ = 0;
   missing_ = 0;
+  z_.clear();
   for (const std::uint32_t* x = p_.left.first(i); x != p_.left.last(i); ++x)
     add_to_z(*x);
   // Z gains only names that some firing adds inside a schema: a wanted name
@@ -160,7 +161,7 @@ preservation_test::outcome preservation_test::start_dependency(
     if (!in_universe_[*y] || !engine_.derivable(*y)) reachable = false;
   }
   if (missing_ == 0) return outcome::preserved;
-  if (!reachable) return outcome::lost;
+  if (!reachable && !keep_z_) return outcome::lost;
   if (settled_in_one_schema(i)) return outcome::preserved;
   for (std::uint32_t s : empty_closure_schemas_) changed_.insert(s);
   return outcome::open;
@@ -392,6 +393,7 @@ bool preservation_test::still_quiet(std::uint32_t s) {
 void preservation_test::add_to_z(std::uint32_t n) {
   if (in_z(n)) return;
   set_mark(n, kInZ);
+  if (keep_z_) z_.push_back(n);
   if (wanted(n)) --missing_;
   const slices& schemas_of = index_.schemas_of();
   for (const std::uint32_t* s = schemas_of.first(n); s != schemas_of.last(n);

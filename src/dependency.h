@@ -41,6 +41,12 @@ class preservation_test {
   // Whether dependency i is preserved.
   bool preserves(std::uint32_t i);
 
+  // With keep_z set, a lost dependency's test goes on until a whole pass
+  // would add nothing, and z() then gives that Z: its distinct names, in the
+  // order they came into it. Without it z() is empty.
+  void keep_z(bool keep) { keep_z_ = keep; }
+  const std::vector<std::uint32_t>& z() const { return z_; }
+
  private:
   enum class outcome { preserved, lost, open };
   void find_empty_closure();
@@ -67,6 +73,8 @@ class preservation_test {
   }
 
   const compact_problem& p_;
+  bool keep_z_ = false;
+  std::vector<std::uint32_t> z_;
   std::vector<char> in_universe_;
   closure_engine engine_;
   schema_index index_;

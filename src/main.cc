@@ -1,6 +1,7 @@
-// morkatel IN OUT: reads a decomposition and a dependency list from IN,
-// echoes them to the console and to OUT, and writes whether the
-// decomposition preserves every dependency.
+// morkatel [OPTION]... IN OUT: reads a decomposition and a dependency list
+// from IN, echoes them to the console and to OUT, and writes whether the
+// decomposition preserves every dependency; the options add why, and whether
+// it is lossless.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <new>
 #include <string>
 
+#include "answers.h"
 #include "dependency.h"
+#include "options.h"
 #include "platform.h"
+#include "problem.h"
 #include "reader.h"
 
 // The decision this entry makes; the benchmark builds of the same entry swap
@@ -48,8 +52,26 @@ void report(const std::string& what, const char* file, int error) {
   std::cerr << std::endl;
 }
 
+// Reads the problem and writes its answers as the options ask; returns
+// false when the input could not be read.
+bool answer(const options& o) {
+  if (!o.explain && !o.lossless) {
+    const bool preserved = MORKATEL_DECISION();
+    if (read_failed()) return false;
+    write_transcript(std::string("\n") +
+                     (preserved ? "Fuggosegorzo" : "Nem orzi meg"));
+    return true;
+  }
+  compact_problem p;
+  p.keep_tokens = o.explain;
+  read_problem(p);
+  if (read_failed()) return false;
+  write_answers(p, {o.explain, o.lossless});
+  return true;
+}
+
 // Everything but the pause; returns the exit status.
-int run(const char* in, const char* out) {
+int run(const char* in, const char* out, const options& o) {
   errno = 0;
   if (!open_input(in)) {
     report("a bemeneti fajl nem nyithato meg", in, errno);
@@ -70,13 +92,10 @@ int run(const char* in, const char* out) {
   outf.open(out);
   int open_errno = outf.is_open() ? 0 : errno;
 
-  bool preserved = MORKATEL_DECISION();
-  if (read_failed()) {
+  if (!answer(o)) {
     report("a bemeneti fajl nem olvashato", in, read_errno());
     return 1;
   }
-  write_transcript(std::string("\n") +
-                   (preserved ? "Fuggosegorzo" : "Nem orzi meg"));
   std::cout << std::endl;
   inf.close();
   bool opened = outf.is_open();
@@ -95,17 +114,30 @@ int run(const char* in, const char* out) {
   return written ? 0 : 1;
 }
 
+// What the command line asks for, but the pause; returns the exit status.
+int run_command_line(const options& o) {
+  if (!o.unknown.empty()) {
+    std::cerr << "Hiba: ismeretlen kapcsolo: " << o.unknown << std::endl;
+    return 2;
+  }
+  if (o.version) {
+    std::cout << "morkatel " MORKATEL_VERSION << std::endl;
+    return 0;
+  }
+  if (o.help || o.operands.size() < 2) {
+    std::cout << std::endl << kUsage << std::endl;
+    if (o.help) std::cout << option_help() << std::flush;
+    return 0;
+  }
+  return run(o.operands[0].c_str(), o.operands[1].c_str(), o);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   reserve = new char[1 << 16];
   std::set_new_handler(out_of_memory);
-  int status = 0;
-  if (argc < 3) {
-    std::cout << std::endl << kUsage << std::endl;
-  } else {
-    status = run(argv[1], argv[2]);
-  }
+  const int status = run_command_line(parse_options(argc, argv));
   pause_console();
   return status;
 }

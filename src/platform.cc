@@ -113,15 +113,18 @@ progress_line::progress_line(std::size_t total)
       enabled_(stderr_is_terminal()),
       start_(std::chrono::steady_clock::now()) {}
 
-progress_line::~progress_line() {
+progress_line::~progress_line() { hide(); }
+
+void progress_line::hide() {
   if (shown_)
     std::cerr << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+  shown_ = false;
 }
 
 void progress_line::show(std::size_t done) {
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < std::chrono::seconds(1)) return;
-  if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+  if (now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   const std::string text =
       std::to_string(done) + " / " + std::to_string(total_);

@@ -26,6 +26,9 @@ class progress_line {
   void update(std::size_t done) {
     if (enabled_ && (done & 63) == 0) show(done);
   }
+  // Erases the line, if shown, before other output; the next update shows
+  // it again.
+  void hide();
 
  private:
   void show(std::size_t done);

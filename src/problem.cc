@@ -1,5 +1,7 @@
 #include "problem.h"
 
+#include <algorithm>
+
 #include "token_scan.h"
 
 namespace {
@@ -20,6 +22,32 @@ void close_dependency(compact_problem& p) {
   p.right.close_slice();
 }
 
+// The token that the sides of dependency i spell: the names of each side
+// joined by commas, "->" between the sides.
+std::string spelled_token(const compact_problem& p, std::uint32_t i) {
+  std::string token;
+  auto join = [&](const slices& side) {
+    for (const std::uint32_t* n = side.first(i); n != side.last(i); ++n) {
+      if (n != side.first(i)) token += ',';
+      token += p.names.name(*n);
+    }
+  };
+  join(p.left);
+  token += "->";
+  join(p.right);
+  return token;
+}
+
+// Keeps the token of the dependency just closed when its sides do not
+// spell it.
+void keep_odd_token(compact_problem& p, std::string_view token) {
+  const std::uint32_t i = p.dependency_count() - 1;
+  if (spelled_token(p, i) == token) return;
+  p.odd_token_index.push_back(i);
+  p.odd_token_bytes.append(token);
+  p.odd_token_end.push_back(p.odd_token_bytes.size());
+}
+
 }  // namespace
 
 void add_schema(compact_problem& p, std::string_view token) {
@@ -32,6 +60,16 @@ void add_dependency(compact_problem& p, std::string_view token) {
       token, [&p](std::string_view name) { p.left.push(p.names.intern(name)); },
       [&p](std::string_view name) { p.right.push(p.names.intern(name)); });
   close_dependency(p);
+  if (p.keep_tokens) keep_odd_token(p, token);
+}
+
+std::string dependency_token(const compact_problem& p, std::uint32_t i) {
+  auto odd =
+      std::lower_bound(p.odd_token_index.begin(), p.odd_token_index.end(), i);
+  if (odd == p.odd_token_index.end() || *odd != i) return spelled_token(p, i);
+  const std::size_t k = odd - p.odd_token_index.begin();
+  const std::uint64_t begin = k == 0 ? 0 : p.odd_token_end[k - 1];
+  return p.odd_token_bytes.substr(begin, p.odd_token_end[k] - begin);
 }
 
 compact_problem make_compact(const decomposition& R, const dependency_list& F) {

@@ -4,6 +4,7 @@
 #define MORKATEL_PROBLEM_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct compact_problem {
   // dependencies in a problem.
   std::vector<std::uint32_t> held_by;
 
+  // When set before the dependencies are added: the dependency tokens that
+  // dependency_token cannot spell from the sides, by dependency index in
+  // increasing order, their bytes back to back.
+  bool keep_tokens = false;
+  std::vector<std::uint32_t> odd_token_index;
+  std::vector<std::uint64_t> odd_token_end;
+  std::string odd_token_bytes;
+
   std::uint32_t schema_count() const { return schemas.size(); }
   std::uint32_t dependency_count() const { return left.size(); }
 };
@@ -36,6 +45,11 @@ void add_schema(compact_problem& p, std::string_view token);
 // Appends the dependency that a dependency token gives, split as
 // szetvalaszt splits it, left names interned before right ones.
 void add_dependency(compact_problem& p, std::string_view token);
+
+// The token of dependency i as it was read, when p.keep_tokens was set while
+// it was added: the left names and the right names each joined by commas,
+// with "->" between them, unless the token was kept because it differs.
+std::string dependency_token(const compact_problem& p, std::uint32_t i);
 
 // The problem of lists as kinyer fills them, names interned in order of
 // first occurrence: schemas first, then the dependencies, each left side

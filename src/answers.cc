@@ -1,0 +1,111 @@
+#include "answers.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dependency.h"
+#include "lossless.h"
+#include "platform.h"
+#include "reader.h"
+
+namespace {
+
+const char kPreserved[] = "Fuggosegorzo";
+const char kLost[] = "Nem orzi meg";
+
+void write_line(const std::string& line) { write_transcript("\n" + line); }
+
+// The names of p in byte order: rank[id] is the place of name id.
+std::vector<std::uint32_t> byte_order_ranks(const name_table& names) {
+  std::vector<std::uint32_t> ids(names.size());
+  for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
+  std::sort(ids.begin(), ids.end(), [&names](std::uint32_t a, std::uint32_t b) {
+    return names.name(a) < names.name(b);
+  });
+  std::vector<std::uint32_t> rank(ids.size());
+  for (std::uint32_t i = 0; i < ids.size(); ++i) rank[ids[i]] = i;
+  return rank;
+}
+
+// "{A,B}": the distinct names of ids in byte order, joined by commas.
+std::string name_set(const name_table& names,
+                     const std::vector<std::uint32_t>& rank,
+                     std::vector<std::uint32_t> ids) {
+  std::sort(ids.begin(), ids.end(), [&rank](std::uint32_t a, std::uint32_t b) {
+    return rank[a] < rank[b];
+  });
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::string text = "{";
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k > 0) text += ',';
+    text += names.name(ids[k]);
+  }
+  return text + "}";
+}
+
+// Writes the lines of the lost dependencies as they are found, the verdict
+// before the first; returns whether every dependency is preserved.
+class lost_dependency_writer {
+ public:
+  explicit lost_dependency_writer(const compact_problem& p)
+      : p_(p), in_z_(p.names.size(), 0) {}
+
+  void write(std::uint32_t i, const std::vector<std::uint32_t>& z) {
+    if (rank_.empty()) {
+      rank_ = byte_order_ranks(p_.names);
+      write_line(kLost);
+      write_line("");
+    }
+    for (std::uint32_t n : z) in_z_[n] = 1;
+    std::vector<std::uint32_t> missing;
+    for (const std::uint32_t* y = p_.right.first(i); y != p_.right.last(i); ++y)
+      if (!in_z_[*y]) missing.push_back(*y);
+    for (std::uint32_t n : z) in_z_[n] = 0;
+    write_line("Elveszett: " + dependency_token(p_, i) +
+               " (Z = " + name_set(p_.names, rank_, z) +
+               "; hianyzik: " + name_set(p_.names, rank_, missing) + ")");
+  }
+
+ private:
+  const compact_problem& p_;
+  std::vector<char> in_z_;
+  std::vector<std::uint32_t> rank_;
+};
+
+bool explain_lost(const compact_problem& p) {
+  preservation_test test(p);
+  test.keep_z(true);
+  lost_dependency_writer writer(p);
+  bool preserved = true;
+  {
+    progress_line progress(p.dependency_count());
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
+      progress.update(i);
+      if (test.preserves(i)) continue;
+      preserved = false;
+      progress.hide();
+      writer.write(i, test.z());
+    }
+  }
+  if (preserved) write_line(kPreserved);
+  return preserved;
+}
+
+}  // namespace
+
+void write_answers(const compact_problem& p, answer_options o) {
+  if (o.explain) {
+    explain_lost(p);
+  } else {
+    write_line(Fuggorzo(p) ? kPreserved : kLost);
+  }
+  if (!o.lossless) return;
+  lossless_test chase(p);
+  const bool lossless = chase.decide(!o.explain);
+  write_line("");
+  write_line(lossless ? "Vesztesegmentes" : "Nem vesztesegmentes");
+  if (lossless || !o.explain) return;
+  write_line("");
+  chase.write_tableau(write_line);
+}

@@ -1,0 +1,20 @@
+// The answers the options ask for, after the problem has been read.
+#ifndef MORKATEL_ANSWERS_H_
+#define MORKATEL_ANSWERS_H_
+
+#include "problem.h"
+
+struct answer_options {
+  bool explain = false;   // list the lost dependencies
+  bool lossless = false;  // decide whether the decomposition is lossless
+};
+
+// Decides p and writes to the transcript, each line as a newline and the
+// line: the verdict; with explain, when a dependency is lost, an empty line
+// and one "Elveszett: ..." line per lost dependency in list order; with
+// lossless, an empty line and whether the decomposition is lossless, and
+// with explain as well and a lossy decomposition, an empty line and the
+// final tableau of its chase.
+void write_answers(const compact_problem& p, answer_options o);
+
+#endif  // MORKATEL_ANSWERS_H_

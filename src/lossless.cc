@@ -1,0 +1,452 @@
+#include "lossless.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
+  return std::uint64_t{row} << 32 | column;
+}
+
+// The work a search for a key row through the frozen rows may take, per id
+// of the problem, before the chase is left to decide.
+constexpr std::uint64_t kKeySearchWork = 8;
+
+}  // namespace
+
+lossless_test::lossless_test(const compact_problem& p)
+    : p_(p), in_universe_(p.names.size(), 0) {
+  for (std::uint32_t n : p.schemas.items) in_universe_[n] = 1;
+  universe_size_ = static_cast<std::uint32_t>(
+      std::count(in_universe_.begin(), in_universe_.end(), 1));
+  for (std::uint32_t r = 0; r < p.schema_count(); ++r) {
+    std::vector<std::uint32_t> names(p.schemas.first(r), p.schemas.last(r));
+    std::sort(names.begin(), names.end());
+    for (std::uint32_t n : names) rows_.push(n);
+    rows_.close_slice();
+  }
+  schemas_of_ = invert(p.schemas, p.names.size());
+  build_rules();
+}
+
+void lossless_test::build_rules() {
+  // Dependencies with the same left side make one rule: the rows that agree
+  // on it are the same for all of them.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_left;
+  std::vector<std::vector<std::uint32_t>> rights;
+  std::vector<std::uint32_t> x;
+  for (std::uint32_t i = 0; i < p_.dependency_count(); ++i) {
+    x.assign(p_.left.first(i), p_.left.last(i));
+    if (!std::all_of(x.begin(), x.end(),
+                     [this](std::uint32_t n) { return in_universe_[n]; }))
+      continue;
+    std::sort(x.begin(), x.end());
+    x.erase(std::unique(x.begin(), x.end()), x.end());
+    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 7);
+    std::uint32_t rule = kNone;
+    for (std::uint32_t candidate : by_left[h])
+      if (std::equal(x.begin(), x.end(), left_.first(candidate),
+                     left_.last(candidate)))
+        rule = candidate;
+    if (rule == kNone) {
+      rule = left_.size();
+      by_left[h].push_back(rule);
+      for (std::uint32_t n : x) left_.push(n);
+      left_.close_slice();
+      rights.emplace_back();
+    }
+    for (const std::uint32_t* y = p_.right.first(i); y != p_.right.last(i); ++y)
+      if (in_universe_[*y] && !std::binary_search(x.begin(), x.end(), *y))
+        rights[rule].push_back(*y);
+  }
+  for (std::vector<std::uint32_t>& y : rights) {
+    std::sort(y.begin(), y.end());
+    y.erase(std::unique(y.begin(), y.end()), y.end());
+    for (std::uint32_t n : y) right_.push(n);
+    right_.close_slice();
+  }
+  occurrences_ = invert(left_, p_.names.size());
+  open_left_.resize(left_.size());
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    open_left_[rule] = left_.length(rule);
+}
+
+bool lossless_test::holds(std::uint32_t row, std::uint32_t name) const {
+  return std::binary_search(rows_.first(row), rows_.last(row), name);
+}
+
+bool lossless_test::decide(bool need_tableau) {
+  // A row becomes wholly distinguished only where it holds every name that
+  // no rule gains; the frozen rows often show a key row at little cost;
+  // else the chase decides.
+  if (p_.schema_count() == 0) return false;
+  for (std::uint32_t r = 0; r < p_.schema_count(); ++r)
+    if (rows_.length(r) == universe_size_) return true;
+  const bool possible = may_be_lossless();
+  if (!possible && !need_tableau) return false;
+  if (possible && frozen_rows_give_key()) return true;
+  chase();
+  return lossless_;
+}
+
+bool lossless_test::may_be_lossless() const {
+  std::vector<char> gained(p_.names.size(), 0);
+  for (std::uint32_t n : right_.items) gained[n] = 1;
+  std::vector<std::uint32_t> never;
+  for (std::uint32_t n = 0; n < p_.names.size(); ++n)
+    if (in_universe_[n] && !gained[n]) never.push_back(n);
+  if (never.empty()) return true;
+  const std::uint32_t rarest = *std::min_element(
+      never.begin(), never.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return schemas_of_.length(a) < schemas_of_.length(b);
+      });
+  for (const std::uint32_t* r = schemas_of_.first(rarest);
+       r != schemas_of_.last(rarest); ++r)
+    if (std::all_of(never.begin(), never.end(),
+                    [&](std::uint32_t n) { return holds(*r, n); }))
+      return true;
+  return false;
+}
+
+bool lossless_test::frozen_rows_give_key() {
+  // Rows keep what they hold: a row that holds X and Y's name y makes any
+  // row that holds X distinguished on y. The closure of a row's names under
+  // these steps, when it is the universe, shows the row wholly
+  // distinguished in the chase. Tried on the rows that hold every name no
+  // step gains, within a budget of work.
+  const std::uint64_t budget =
+      kKeySearchWork * (p_.schemas.items.size() + left_.items.size() +
+                        right_.items.size() + p_.schema_count());
+  std::uint64_t work = 0;
+  slices gains;
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
+    for (const std::uint32_t* y = right_.first(rule);
+         y != right_.last(rule) && work < budget; ++y) {
+      std::uint32_t rarest = *y;
+      for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule);
+           ++x)
+        if (schemas_of_.length(*x) < schemas_of_.length(rarest)) rarest = *x;
+      for (const std::uint32_t* r = schemas_of_.first(rarest);
+           r != schemas_of_.last(rarest); ++r) {
+        work += left_.length(rule) + 1;
+        if (holds(*r, *y) &&
+            std::all_of(left_.first(rule), left_.last(rule),
+                        [&](std::uint32_t n) { return holds(*r, n); })) {
+          gains.push(*y);
+          break;
+        }
+      }
+    }
+    gains.close_slice();
+  }
+  for (std::uint32_t row : key_candidates(gains)) {
+    if (work >= budget) break;
+    if (frozen_closure_is_whole(row, gains, work)) return true;
+  }
+  return false;
+}
+
+std::vector<std::uint32_t> lossless_test::key_candidates(
+    const slices& gains) const {
+  std::vector<char> gained(p_.names.size(), 0);
+  for (std::uint32_t n : gains.items) gained[n] = 1;
+  std::vector<std::uint32_t> never, rows;
+  for (std::uint32_t n = 0; n < p_.names.size(); ++n)
+    if (in_universe_[n] && !gained[n]) never.push_back(n);
+  if (never.empty()) {
+    for (std::uint32_t r = 0; r < p_.schema_count(); ++r) rows.push_back(r);
+    return rows;
+  }
+  const std::uint32_t first = never.front();
+  for (const std::uint32_t* r = schemas_of_.first(first);
+       r != schemas_of_.last(first); ++r)
+    if (std::all_of(never.begin(), never.end(),
+                    [&](std::uint32_t n) { return holds(*r, n); }))
+      rows.push_back(*r);
+  return rows;
+}
+
+bool lossless_test::frozen_closure_is_whole(std::uint32_t row,
+                                            const slices& gains,
+                                            std::uint64_t& work) {
+  // The counter method: a rule is ready once its whole left side is in.
+  std::vector<std::uint32_t> waiting(left_.size());
+  std::vector<char> in(p_.names.size(), 0);
+  work += left_.size() + p_.names.size();
+  std::vector<std::uint32_t> queue;
+  auto add = [&](std::uint32_t n) {
+    if (in[n]) return;
+    in[n] = 1;
+    queue.push_back(n);
+  };
+  for (const std::uint32_t* n = rows_.first(row); n != rows_.last(row); ++n)
+    add(*n);
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
+    waiting[rule] = left_.length(rule);
+    if (waiting[rule] == 0)
+      for (const std::uint32_t* y = gains.first(rule); y != gains.last(rule);
+           ++y)
+        add(*y);
+  }
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const std::uint32_t n = queue[k];
+    for (const std::uint32_t* rule = occurrences_.first(n);
+         rule != occurrences_.last(n); ++rule) {
+      ++work;
+      if (--waiting[*rule] != 0) continue;
+      for (const std::uint32_t* y = gains.first(*rule); y != gains.last(*rule);
+           ++y)
+        add(*y);
+    }
+  }
+  const std::size_t size = queue.size();
+  return size == universe_size_;
+}
+
+std::uint32_t lossless_test::find(std::uint32_t symbol) const {
+  std::uint32_t root = symbol;
+  while (parent_[root] != root) root = parent_[root];
+  while (parent_[symbol] != root) {
+    const std::uint32_t next = parent_[symbol];
+    parent_[symbol] = root;
+    symbol = next;
+  }
+  return root;
+}
+
+std::uint32_t lossless_test::cell(std::uint32_t row,
+                                  std::uint32_t column) const {
+  // kNone: a symbol of the cell's own, equated with no other.
+  if (holds(row, column)) return column;
+  auto it = cells_.find(cell_key(row, column));
+  return it == cells_.end() ? kNone : it->second;
+}
+
+void lossless_test::chase() {
+  // Congruence by hashed signatures: a rule keeps, per signature of the
+  // roots of a row's left-side cells, a row that has it; a row whose cell
+  // changes root is looked up again under each rule whose left side holds
+  // the column, and rows that meet are equated on the right side. Classes
+  // merge smaller into larger, so a cell changes root O(log rows) times. A
+  // column where every row agrees drops out of the signatures.
+  const std::uint32_t n_names = p_.names.size();
+  parent_.resize(n_names);
+  members_.resize(n_names);
+  distinguished_.assign(n_names, 0);
+  column_of_.resize(n_names);
+  equated_rows_.resize(n_names);
+  full_.assign(n_names, 0);
+  for (std::uint32_t n = 0; n < n_names; ++n) {
+    parent_[n] = column_of_[n] = n;
+    distinguished_[n] = in_universe_[n];
+    members_[n].assign(schemas_of_.first(n), schemas_of_.last(n));
+  }
+  distinguished_cells_.resize(p_.schema_count());
+  for (std::uint32_t r = 0; r < p_.schema_count(); ++r)
+    distinguished_cells_[r] = rows_.length(r);
+  for (std::uint32_t rule = 0; rule < left_.size() && !lossless_; ++rule) {
+    if (open_left_[rule] == 0) {
+      for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
+           ++y)
+        make_full(*y);
+      continue;
+    }
+    probe_rows(rule);
+  }
+  while (!changed_.empty() && !lossless_) {
+    const auto [row, column] = changed_.front();
+    changed_.pop_front();
+    if (full_[column]) continue;
+    for (const std::uint32_t* rule = occurrences_.first(column);
+         rule != occurrences_.last(column) && !lossless_; ++rule)
+      if (open_left_[*rule] != 0) probe(*rule, row);
+  }
+}
+
+bool lossless_test::signature(std::uint32_t rule, std::uint32_t row,
+                              std::vector<std::uint32_t>& roots) {
+  roots.clear();
+  for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x) {
+    if (full_[*x]) continue;
+    const std::uint32_t symbol = cell(row, *x);
+    if (symbol == kNone) return false;
+    roots.push_back(find(symbol));
+  }
+  return true;
+}
+
+void lossless_test::probe(std::uint32_t rule, std::uint32_t row) {
+  if (right_.length(rule) == 0 || !signature(rule, row, roots_)) return;
+  const std::uint64_t h =
+      keyed_hash(roots_.data(), roots_.data() + roots_.size(), rule);
+  auto [it, end] = groups_.equal_range(h);
+  while (it != end) {
+    const std::uint32_t other = it->second;
+    if (other == row) return;
+    const bool live = signature(rule, other, other_roots_);
+    if (live && other_roots_ == roots_) {
+      equate(rule, row, other);
+      return;
+    }
+    // A row whose signature has changed since was looked up again under
+    // its new one; a row of another signature with the same hash stays.
+    if (live &&
+        keyed_hash(other_roots_.data(),
+                   other_roots_.data() + other_roots_.size(), rule) == h) {
+      ++it;
+    } else {
+      it = groups_.erase(it);
+    }
+  }
+  groups_.emplace(h, row);
+}
+
+void lossless_test::equate(std::uint32_t rule, std::uint32_t a,
+                           std::uint32_t b) {
+  for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule); ++y)
+    if (!full_[*y]) equate_cells(a, b, *y);
+}
+
+void lossless_test::equate_cells(std::uint32_t a, std::uint32_t b,
+                                 std::uint32_t column) {
+  const std::uint32_t sa = cell(a, column), sb = cell(b, column);
+  if (sa == kNone && sb == kNone) {
+    const std::uint32_t s = static_cast<std::uint32_t>(parent_.size());
+    parent_.push_back(s);
+    members_.emplace_back();
+    distinguished_.push_back(0);
+    column_of_.push_back(column);
+    attach(a, column, s);
+    attach(b, column, s);
+  } else if (sa == kNone) {
+    attach(a, column, find(sb));
+  } else if (sb == kNone) {
+    attach(b, column, find(sa));
+  } else {
+    merge(find(sa), find(sb));
+  }
+}
+
+void lossless_test::attach(std::uint32_t row, std::uint32_t column,
+                           std::uint32_t root) {
+  cells_.emplace(cell_key(row, column), root);
+  members_[root].push_back(row);
+  equated_rows_[column].push_back(row);
+  if (distinguished_[root]) gain_distinguished(row);
+  changed_.emplace_back(row, column);
+}
+
+void lossless_test::merge(std::uint32_t a, std::uint32_t b) {
+  if (a == b) return;
+  if (members_[a].size() < members_[b].size()) std::swap(a, b);
+  if (distinguished_[a] != distinguished_[b]) {
+    for (std::uint32_t row : distinguished_[a] ? members_[b] : members_[a])
+      gain_distinguished(row);
+    distinguished_[a] = 1;
+  }
+  parent_[b] = a;
+  const std::uint32_t column = column_of_[a];
+  for (std::uint32_t row : members_[b]) {
+    members_[a].push_back(row);
+    changed_.emplace_back(row, column);
+  }
+  std::vector<std::uint32_t>().swap(members_[b]);
+}
+
+void lossless_test::gain_distinguished(std::uint32_t row) {
+  if (++distinguished_cells_[row] == universe_size_) lossless_ = true;
+}
+
+void lossless_test::make_full(std::uint32_t column) {
+  // Every row agrees on the column, and a schema holds it: every cell is
+  // distinguished. Rules drop it from their signatures; a rule left with
+  // none makes its right side full too.
+  std::vector<std::uint32_t> columns{column};
+  while (!columns.empty()) {
+    const std::uint32_t c = columns.back();
+    columns.pop_back();
+    if (full_[c]) continue;
+    for (std::uint32_t r = 0; r < p_.schema_count(); ++r) {
+      const std::uint32_t s = cell(r, c);
+      if (s == kNone || !distinguished_[find(s)]) gain_distinguished(r);
+    }
+    full_[c] = 1;
+    for (const std::uint32_t* rule = occurrences_.first(c);
+         rule != occurrences_.last(c); ++rule) {
+      if (--open_left_[*rule] != 0) {
+        probe_rows(*rule);
+        continue;
+      }
+      for (const std::uint32_t* y = right_.first(*rule);
+           y != right_.last(*rule); ++y)
+        columns.push_back(*y);
+    }
+  }
+}
+
+void lossless_test::probe_rows(std::uint32_t rule) {
+  // Every row that may meet another is looked up: those with a symbol
+  // shared with another row in the open left column with the fewest such.
+  std::uint32_t best = kNone;
+  std::size_t fewest = 0;
+  for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x) {
+    if (full_[*x]) continue;
+    const std::size_t rows = schemas_of_.length(*x) + equated_rows_[*x].size();
+    if (best == kNone || rows < fewest) {
+      best = *x;
+      fewest = rows;
+    }
+  }
+  for (const std::uint32_t* r = schemas_of_.first(best);
+       r != schemas_of_.last(best) && !lossless_; ++r)
+    probe(rule, *r);
+  for (std::size_t k = 0; k < equated_rows_[best].size() && !lossless_; ++k)
+    probe(rule, equated_rows_[best][k]);
+}
+
+std::uint32_t lossless_test::smallest_row(std::uint32_t root) {
+  auto it = smallest_.find(root);
+  if (it != smallest_.end()) return it->second;
+  const std::uint32_t row =
+      *std::min_element(members_[root].begin(), members_[root].end());
+  smallest_.emplace(root, row);
+  return row;
+}
+
+void lossless_test::write_tableau(
+    const std::function<void(const std::string&)>& line) {
+  std::vector<std::uint32_t> columns;
+  for (std::uint32_t n = 0; n < p_.names.size(); ++n)
+    if (in_universe_[n]) columns.push_back(n);
+  std::sort(columns.begin(), columns.end(),
+            [this](std::uint32_t a, std::uint32_t b) {
+              return p_.names.name(a) < p_.names.name(b);
+            });
+  std::string text;
+  for (std::uint32_t c : columns) {
+    if (!text.empty()) text += '\t';
+    text += p_.names.name(c);
+  }
+  line(text);
+  const bool chased = !parent_.empty();
+  for (std::uint32_t r = 0; r < p_.schema_count(); ++r) {
+    text.clear();
+    const std::string own = "b" + std::to_string(r + 1);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (k > 0) text += '\t';
+      const std::uint32_t s = cell(r, columns[k]);
+      if (s == kNone && !(chased && full_[columns[k]])) {
+        text += own;
+        continue;
+      }
+      const std::uint32_t root = s == kNone ? kNone : find(s);
+      if (root == kNone || distinguished_[root]) {
+        text += 'a';
+      } else {
+        text += 'b';
+        text += std::to_string(smallest_row(root) + 1);
+      }
+    }
+    line(text);
+  }
+}

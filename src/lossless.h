@@ -1,0 +1,94 @@
+// Whether a decomposition is lossless-join: the chase of its tableau, with
+// the ordinary meaning of a functional dependency.
+#ifndef MORKATEL_LOSSLESS_H_
+#define MORKATEL_LOSSLESS_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "interning.h"
+#include "problem.h"
+
+// The tableau has a row per schema, in input order, and a column per name
+// of the universe (every name of every schema). A dependency X->Y makes rows
+// that agree on X agree on Y; one with a left name outside the universe is
+// never applied, and its right names outside the universe are ignored.
+class lossless_test {
+ public:
+  // The problem must outlive the test.
+  explicit lossless_test(const compact_problem& p);
+
+  // Whether some row of the chased tableau is wholly distinguished. With no
+  // schema at all, false. With need_tableau a lossy decomposition is chased
+  // to the end, for write_tableau.
+  bool decide(bool need_tableau);
+
+  // After decide(true) returned false: the final tableau, one call per
+  // line: the universe's names in byte order, then one line per row; fields
+  // separated by a tab, a cell "a" when distinguished, else "b" and the
+  // smallest 1-based row among the cells equated with it.
+  void write_tableau(const std::function<void(const std::string&)>& line);
+
+ private:
+  void build_rules();
+  bool holds(std::uint32_t row, std::uint32_t name) const;
+  bool may_be_lossless() const;
+  bool frozen_rows_give_key();
+  std::vector<std::uint32_t> key_candidates(const slices& gains) const;
+  bool frozen_closure_is_whole(std::uint32_t row, const slices& gains,
+                               std::uint64_t& work);
+  void chase();
+  void probe(std::uint32_t rule, std::uint32_t row);
+  bool signature(std::uint32_t rule, std::uint32_t row,
+                 std::vector<std::uint32_t>& roots);
+  void equate(std::uint32_t rule, std::uint32_t a, std::uint32_t b);
+  void equate_cells(std::uint32_t a, std::uint32_t b, std::uint32_t column);
+  void attach(std::uint32_t row, std::uint32_t column, std::uint32_t root);
+  void merge(std::uint32_t a, std::uint32_t b);
+  void make_full(std::uint32_t column);
+  void probe_rows(std::uint32_t rule);
+  void gain_distinguished(std::uint32_t row);
+  std::uint32_t cell(std::uint32_t row, std::uint32_t column) const;
+  std::uint32_t find(std::uint32_t symbol) const;
+  std::uint32_t smallest_row(std::uint32_t root);
+
+  const compact_problem& p_;
+  std::uint32_t universe_size_ = 0;
+  std::vector<char> in_universe_;
+  slices rows_;        // per row, its names by increasing id
+  slices schemas_of_;  // per name, the rows that hold it
+
+  // The dependencies as rules: per distinct left side within the universe
+  // (names by increasing id), the right names in the universe outside it;
+  // per name, the rules whose left side holds it.
+  slices left_, right_, occurrences_;
+  std::vector<std::uint32_t> open_left_;  // left names not in a full column
+
+  // Symbols: the distinguished one of a column has the column's name id;
+  // the others are made as cells are equated. Union by size, with each
+  // root's member rows.
+  mutable std::vector<std::uint32_t> parent_;
+  std::vector<std::vector<std::uint32_t>> members_;
+  std::vector<char> distinguished_;
+  std::vector<std::uint32_t> column_of_;
+  std::unordered_map<std::uint64_t, std::uint32_t> cells_;  // off-schema
+  std::vector<std::vector<std::uint32_t>> equated_rows_;    // per column
+  // Columns where every row is distinguished.
+  std::vector<char> full_;
+  std::vector<std::uint32_t> distinguished_cells_;  // per row
+  bool lossless_ = false;
+
+  // Rows whose cell in a column has changed symbol, and per rule the rows
+  // last seen with each signature (keyed by its hash).
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> changed_;
+  std::unordered_multimap<std::uint64_t, std::uint32_t> groups_;
+  std::vector<std::uint32_t> roots_, other_roots_;
+  std::unordered_map<std::uint32_t, std::uint32_t> smallest_;
+};
+
+#endif  // MORKATEL_LOSSLESS_H_
