@@ -102,7 +102,7 @@ void write_answers(const compact_problem& p, answer_options o) {
   }
   if (!o.lossless) return;
   lossless_test chase(p);
-  const bool lossless = chase.decide(!o.explain);
+  const bool lossless = chase.decide(o.explain);
   write_line("");
   write_line(lossless ? "Vesztesegmentes" : "Nem vesztesegmentes");
   if (lossless || !o.explain) return;

@@ -8,7 +8,7 @@ std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
   return std::uint64_t{row} << 32 | column;
 }
 
-// The work a search for a key row through the frozen rows may take, per id
+// The work the searches for a key row may take, per id
 // of the problem, before the chase is left to decide.
 constexpr std::uint64_t kKeySearchWork = 8;
 
@@ -27,6 +27,8 @@ lossless_test::lossless_test(const compact_problem& p)
   }
   schemas_of_ = invert(p.schemas, p.names.size());
   build_rules();
+  budget_ = kKeySearchWork * (p.schemas.items.size() + left_.items.size() +
+                              right_.items.size() + p.schema_count());
 }
 
 void lossless_test::build_rules() {
@@ -89,23 +91,36 @@ bool lossless_test::decide(bool need_tableau) {
   return lossless_;
 }
 
-bool lossless_test::may_be_lossless() const {
-  std::vector<char> gained(p_.names.size(), 0);
-  for (std::uint32_t n : right_.items) gained[n] = 1;
-  std::vector<std::uint32_t> never;
-  for (std::uint32_t n = 0; n < p_.names.size(); ++n)
-    if (in_universe_[n] && !gained[n]) never.push_back(n);
-  if (never.empty()) return true;
-  const std::uint32_t rarest = *std::min_element(
-      never.begin(), never.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return schemas_of_.length(a) < schemas_of_.length(b);
-      });
-  for (const std::uint32_t* r = schemas_of_.first(rarest);
-       r != schemas_of_.last(rarest); ++r)
-    if (std::all_of(never.begin(), never.end(),
-                    [&](std::uint32_t n) { return holds(*r, n); }))
-      return true;
+bool lossless_test::may_be_lossless() {
+  // Rows of schemas that share no name, linked by no chain of such, never
+  // agree on a column unless an empty left side makes every row agree; and
+  // a wholly distinguished row holds every name no rule gains, and its
+  // closure is the universe. Rows are tried within the budget of work.
+  if (!rows_connected()) return false;
+  for (std::uint32_t row : key_candidates(right_)) {
+    if (work_ >= budget_) return true;
+    if (closure_is_whole(row, right_)) return true;
+  }
   return false;
+}
+
+bool lossless_test::rows_connected() const {
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    if (left_.length(rule) == 0 && right_.length(rule) != 0) return true;
+  std::vector<std::uint32_t> parent(p_.schema_count());
+  for (std::uint32_t r = 0; r < parent.size(); ++r) parent[r] = r;
+  auto root = [&parent](std::uint32_t r) {
+    while (parent[r] != r) r = parent[r] = parent[parent[r]];
+    return r;
+  };
+  for (std::uint32_t n = 0; n < p_.names.size(); ++n)
+    for (const std::uint32_t* r = schemas_of_.first(n);
+         r != schemas_of_.last(n); ++r)
+      parent[root(*r)] = root(*schemas_of_.first(n));
+  std::uint32_t components = 0;
+  for (std::uint32_t r = 0; r < parent.size(); ++r)
+    if (rows_.length(r) != 0 && root(r) == r) ++components;
+  return components <= 1;
 }
 
 bool lossless_test::frozen_rows_give_key() {
@@ -114,21 +129,17 @@ bool lossless_test::frozen_rows_give_key() {
   // these steps, when it is the universe, shows the row wholly
   // distinguished in the chase. Tried on the rows that hold every name no
   // step gains, within a budget of work.
-  const std::uint64_t budget =
-      kKeySearchWork * (p_.schemas.items.size() + left_.items.size() +
-                        right_.items.size() + p_.schema_count());
-  std::uint64_t work = 0;
   slices gains;
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     for (const std::uint32_t* y = right_.first(rule);
-         y != right_.last(rule) && work < budget; ++y) {
+         y != right_.last(rule) && work_ < budget_; ++y) {
       std::uint32_t rarest = *y;
       for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule);
            ++x)
         if (schemas_of_.length(*x) < schemas_of_.length(rarest)) rarest = *x;
       for (const std::uint32_t* r = schemas_of_.first(rarest);
            r != schemas_of_.last(rarest); ++r) {
-        work += left_.length(rule) + 1;
+        work_ += left_.length(rule) + 1;
         if (holds(*r, *y) &&
             std::all_of(left_.first(rule), left_.last(rule),
                         [&](std::uint32_t n) { return holds(*r, n); })) {
@@ -140,8 +151,8 @@ bool lossless_test::frozen_rows_give_key() {
     gains.close_slice();
   }
   for (std::uint32_t row : key_candidates(gains)) {
-    if (work >= budget) break;
-    if (frozen_closure_is_whole(row, gains, work)) return true;
+    if (work_ >= budget_) break;
+    if (closure_is_whole(row, gains)) return true;
   }
   return false;
 }
@@ -166,13 +177,12 @@ std::vector<std::uint32_t> lossless_test::key_candidates(
   return rows;
 }
 
-bool lossless_test::frozen_closure_is_whole(std::uint32_t row,
-                                            const slices& gains,
-                                            std::uint64_t& work) {
-  // The counter method: a rule is ready once its whole left side is in.
+bool lossless_test::closure_is_whole(std::uint32_t row, const slices& gains) {
+  // Whether the closure of the row's names, where a rule whose whole left
+  // side is in adds its gains, is the universe: the counter method.
   std::vector<std::uint32_t> waiting(left_.size());
   std::vector<char> in(p_.names.size(), 0);
-  work += left_.size() + p_.names.size();
+  work_ += left_.size() + p_.names.size();
   std::vector<std::uint32_t> queue;
   auto add = [&](std::uint32_t n) {
     if (in[n]) return;
@@ -192,7 +202,7 @@ bool lossless_test::frozen_closure_is_whole(std::uint32_t row,
     const std::uint32_t n = queue[k];
     for (const std::uint32_t* rule = occurrences_.first(n);
          rule != occurrences_.last(n); ++rule) {
-      ++work;
+      ++work_;
       if (--waiting[*rule] != 0) continue;
       for (const std::uint32_t* y = gains.first(*rule); y != gains.last(*rule);
            ++y)
@@ -434,13 +444,17 @@ void lossless_test::write_tableau(
     const std::string own = "b" + std::to_string(r + 1);
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (k > 0) text += '\t';
+      if (chased && full_[columns[k]]) {
+        text += 'a';
+        continue;
+      }
       const std::uint32_t s = cell(r, columns[k]);
-      if (s == kNone && !(chased && full_[columns[k]])) {
+      if (s == kNone) {
         text += own;
         continue;
       }
-      const std::uint32_t root = s == kNone ? kNone : find(s);
-      if (root == kNone || distinguished_[root]) {
+      const std::uint32_t root = find(s);
+      if (distinguished_[root]) {
         text += 'a';
       } else {
         text += 'b';

@@ -37,11 +37,11 @@ class lossless_test {
  private:
   void build_rules();
   bool holds(std::uint32_t row, std::uint32_t name) const;
-  bool may_be_lossless() const;
+  bool may_be_lossless();
+  bool rows_connected() const;
   bool frozen_rows_give_key();
   std::vector<std::uint32_t> key_candidates(const slices& gains) const;
-  bool frozen_closure_is_whole(std::uint32_t row, const slices& gains,
-                               std::uint64_t& work);
+  bool closure_is_whole(std::uint32_t row, const slices& gains);
   void chase();
   void probe(std::uint32_t rule, std::uint32_t row);
   bool signature(std::uint32_t rule, std::uint32_t row,
@@ -60,6 +60,8 @@ class lossless_test {
   const compact_problem& p_;
   std::uint32_t universe_size_ = 0;
   std::vector<char> in_universe_;
+  // Work of the searches for a key row before the chase, and its limit.
+  std::uint64_t work_ = 0, budget_ = 0;
   slices rows_;        // per row, its names by increasing id
   slices schemas_of_;  // per name, the rows that hold it
 

@@ -9,6 +9,7 @@
 // Then the same comparison on small sizes of every benchmark family.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -162,6 +163,29 @@ std::vector<attribute_list> start_lists(generator& g, const problem& p) {
   return lists;
 }
 
+// The fast test with Z kept against the model dependency by dependency: the
+// same answer for each, and for a lost one the same Z as a set.
+void expect_same_z(const problem& p, const std::string& context) {
+  const compact_problem compact = make_compact(p.R, p.F);
+  preservation_test test(compact);
+  test.keep_z(true);
+  for (std::uint32_t i = 0; i < compact.dependency_count(); ++i) {
+    attribute_list want = model::final_z(p.R, p.F, i);
+    const bool preserved = test.preserves(i);
+    ASSERT_EQ(preserved, Resze(p.F[i].Y, want))
+        << context << "dependency " << i << "\n"
+        << show_problem(p);
+    if (preserved) continue;
+    attribute_list got;
+    for (std::uint32_t n : test.z()) got.emplace_back(compact.names.name(n));
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    ASSERT_EQ(got, want) << context << "Z of dependency " << i << "\n"
+                         << show_problem(p);
+  }
+}
+
 int problem_count() {
   const char* env = std::getenv("MORKATEL_DIFFERENTIAL_PROBLEMS");
   return env != nullptr ? std::atoi(env) : 4000;
@@ -194,6 +218,7 @@ TEST(Differential, FastEngineEqualsModel) {
     ASSERT_EQ(Fuggorzo(p.R, p.F), want)
         << "problem " << i << " (seed " << seed + i << "):\n"
         << show_problem(p);
+    expect_same_z(p, "seed " + std::to_string(seed + i) + ": ");
     preserved += want;
   }
   // The generator must give both verdicts often, or the comparison of
@@ -300,6 +325,7 @@ TEST(Differential, WideSchemasEqualModel) {
     ASSERT_EQ(Fuggorzo(p.R, p.F), want)
         << "wide problem " << i << " (seed " << seed + i << "):\n"
         << show_problem(p);
+    expect_same_z(p, "wide seed " + std::to_string(seed + i) + ": ");
     preserved += want;
   }
   EXPECT_GT(preserved, total / 10);
@@ -364,6 +390,7 @@ TEST_P(BenchmarkFamily, FastEngineEqualsModel) {
     }
     bool want = model::Fuggorzo(p.R, p.F);
     ASSERT_EQ(Fuggorzo(p.R, p.F), want) << show_problem(p);
+    expect_same_z(p, "");
     if (n >= 2) {
       EXPECT_EQ(want, f.preserved) << show_problem(p);
     }

@@ -53,6 +53,7 @@ TEST_F(EndToEnd, Transcripts) {
       {kExamples + "/rendeles.txt", kData + "/example_rendeles.out"},
       {kExamples + "/cim.txt", kData + "/example_cim.out"},
       {kExamples + "/orarend.txt", kData + "/example_orarend.out"},
+      {kExamples + "/kolcsonzes.txt", kData + "/example_kolcsonzes.out"},
   };
   for (const Case& c : cases) {
     std::string expected = read_file(c.expected);

@@ -37,24 +37,28 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
   return result;
 }
 
-bool Fuggorzo(const decomposition& R, const dependency_list& F) {
+attribute_list final_z(const decomposition& R, const dependency_list& F,
+                       std::size_t i) {
   decomposition schemas = R;
   attribute_list U;
   attributal(U, schemas);
-  for (const fuggoseg& d : F) {
-    attribute_list Z = d.X;
-    attribute_list old;
-    do {
-      old = Z;
-      for (const attribute_list& schema : R) {
-        attribute_list T = Metszet(Z, schema);
-        attribute_list C = Linlezar(U, F, T);
-        attribute_list P = Metszet(C, schema);
-        Z = Unio(Z, P);
-      }
-    } while (Z != old);
-    if (!Resze(d.Y, Z)) return false;
-  }
+  attribute_list Z = F[i].X;
+  attribute_list old;
+  do {
+    old = Z;
+    for (const attribute_list& schema : R) {
+      attribute_list T = Metszet(Z, schema);
+      attribute_list C = Linlezar(U, F, T);
+      attribute_list P = Metszet(C, schema);
+      Z = Unio(Z, P);
+    }
+  } while (Z != old);
+  return Z;
+}
+
+bool Fuggorzo(const decomposition& R, const dependency_list& F) {
+  for (std::size_t i = 0; i < F.size(); ++i)
+    if (!Resze(F[i].Y, final_z(R, F, i))) return false;
   return true;
 }
 

@@ -13,6 +13,10 @@ namespace model {
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
                         attribute_list X);
 
+// The Z of dependency i's test once a whole pass adds nothing.
+attribute_list final_z(const decomposition& R, const dependency_list& F,
+                       std::size_t i);
+
 // Same contract as ::Fuggorzo(R, F).
 bool Fuggorzo(const decomposition& R, const dependency_list& F);
 

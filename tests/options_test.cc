@@ -1,0 +1,84 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string show(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) s += " '" + a + "'";
+  return s;
+}
+
+TEST(OptionsTest, ParseOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool explain, lossless, help, version;
+    std::string unknown;
+    std::vector<std::string> operands;
+  } cases[] = {
+      // Operands alone, as before options existed; extra ones kept.
+      {{"in", "out"}, false, false, false, false, "", {"in", "out"}},
+      {{"in", "out", "third"},
+       false,
+       false,
+       false,
+       false,
+       "",
+       {"in", "out", "third"}},
+      {{}, false, false, false, false, "", {}},
+      // Short, bundled, long and shortened long options.
+      {{"-e", "in", "out"}, true, false, false, false, "", {"in", "out"}},
+      {{"-le", "in", "out"}, true, true, false, false, "", {"in", "out"}},
+      {{"--explain", "--lossless", "in", "out"},
+       true,
+       true,
+       false,
+       false,
+       "",
+       {"in", "out"}},
+      {{"--loss", "in", "out"}, false, true, false, false, "", {"in", "out"}},
+      // Options end at the first operand, at "--", and "-" is an operand.
+      {{"in", "-e", "out"},
+       false,
+       false,
+       false,
+       false,
+       "",
+       {"in", "-e", "out"}},
+      {{"--", "-e", "out"}, false, false, false, false, "", {"-e", "out"}},
+      {{"-l", "--", "--", "x"}, false, true, false, false, "", {"--", "x"}},
+      {{"-", "out"}, false, false, false, false, "", {"-", "out"}},
+      // Help and version end the reading; so does an unknown option.
+      {{"-h", "-x"}, false, false, true, false, "", {}},
+      {{"--version", "in", "out"}, false, false, false, true, "", {}},
+      {{"-eV", "-x"}, true, false, false, true, "", {}},
+      {{"-x", "-h"}, false, false, false, false, "-x", {}},
+      {{"-ex", "in", "out"}, true, false, false, false, "-x", {}},
+      {{"--frob", "in", "out"}, false, false, false, false, "--frob", {}},
+      {{"--explain=yes", "in", "out"},
+       false,
+       false,
+       false,
+       false,
+       "--explain=yes",
+       {}},
+      {{"---", "in", "out"}, false, false, false, false, "---", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"morkatel"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const options o = parse_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.explain, c.explain) << show(c.args);
+    EXPECT_EQ(o.lossless, c.lossless) << show(c.args);
+    EXPECT_EQ(o.help, c.help) << show(c.args);
+    EXPECT_EQ(o.version, c.version) << show(c.args);
+    EXPECT_EQ(o.unknown, c.unknown) << show(c.args);
+    EXPECT_EQ(o.operands, c.operands) << show(c.args);
+  }
+}
+
+}  // namespace
