@@ -15,13 +15,16 @@ so that a stalled run is reported as a failure.
 
     python3 bench/run.py [--build DIR] [--runs N] [--model-runs N]
         [--timeout S] [--cpu] [--families a,b,c] [--halve K]
-        [--baseline PATH] [--quick]
+        [--baseline PATH] [--quick] [--options]
 
 --baseline PATH also runs another build of the program on the same files,
 checks that it writes the same output file as the program, and prints the
 program's time over the baseline's. --halve K runs every series at sizes
 halved K times (for a slow program). --quick runs tiny sizes of some
 families and checks no targets, only that every run ends well: for CI.
+--options runs, at one size of every family, the program with -e, with -l
+and with both against the plain run on the same file (with --quick, at
+the quick sizes, no targets).
 The exit status is 1 when a run failed or a target was not met.
 """
 
@@ -99,6 +102,19 @@ FLOOR_POINTS = [
 ]
 # Family, n, the most peak memory there in KiB.
 MEMORY_POINTS = [("mined", 100000, 64 * 1024)]
+
+# With --options: -e, -l and -e -l at most this many times the plain run.
+# Where -e -l writes the tableau of a lossy decomposition (a cell for each
+# row and name), its time follows the tableau's size, not the input's, and
+# is printed with the tableau's bytes but not checked; the sizes below keep
+# those tableaux to tens of MiB.
+OPTIONS_LIMIT = 3
+OPTIONS_SIZES = {
+    "schemas": 1000, "dead_chain": 1000, "dead_chain_empty": 1000,
+    "dead_chain_gainable": 1000, "dead_chain_one": 2000,
+    "dead_chain_one_gainable": 2000, "hub": 1000, "hub_gainable": 1000,
+    "chain_tags": 500, "one_byte_schemas": 64000,
+}
 
 # Against a baseline: where the baseline is within this many times the floor
 # at the largest size, the program may take at most LOSS times its time.
@@ -229,7 +245,8 @@ class Bench:
         of this process would count this process's own memory too. Raises
         RunFailed naming the tool."""
         out = os.path.join(self.folder, f"out-{name}")
-        argv = [self.tools[name], problem, out]
+        tool = self.tools[name]
+        argv = (tool if isinstance(tool, list) else [tool]) + [problem, out]
         if peak:
             argv = ["/usr/bin/time", "-f", "%M", "-o", out + ".time"] + argv
         try:
@@ -399,6 +416,40 @@ class Bench:
                            f"{BASELINE_LOSS:.2f} times the baseline",
                            ratio <= BASELINE_LOSS, f"{ratio:.3f} times")
 
+    def options(self, family, n):
+        """The program with each option set against the plain run, on one
+        problem; every run must give the plain run's output file as its
+        beginning (the options only add lines after the verdict)."""
+        problem = self.problem(family, n)
+        names = ["program", "explain", "lossless", "both"]
+        try:
+            got, failed = self.measure(names, problem)
+        finally:
+            os.remove(problem)
+        print(f"{family} {n}, options")
+        if failed:
+            for name, e in failed.items():
+                self.fail(f"{family} {n} {name}: {e}")
+            return
+        plain, _, plain_out = got["program"]
+        tableau = b"\n\nNem vesztesegmentes\n\n" in got["both"][2]
+        for name in names:
+            seconds, peak, out = got[name]
+            if not out.startswith(plain_out):
+                return self.fail(f"{family} {n} {name}: the output file does "
+                                 "not begin with the plain run's")
+            ratio = seconds / plain
+            print(f"  {name:8} {seconds * 1000:10.2f} ms {ratio:6.2f} x "
+                  f"{peak:8d} KiB {len(out):10d} bytes")
+            if self.args.quick or name == "program":
+                continue
+            if name == "both" and tableau:
+                print("  (the tableau: not checked)")
+                continue
+            self.check(f"{family} {n} {name} at most {OPTIONS_LIMIT} times "
+                       "the plain run", ratio <= OPTIONS_LIMIT,
+                       f"{ratio:.2f} times")
+
     def point_targets(self, sizes):
         """The targets at one size of a family, for the families run
         (sizes: family -> its series); a size the series does not hold is
@@ -441,6 +492,8 @@ def main():
                         help="another build of the program to compare with")
     parser.add_argument("--quick", action="store_true",
                         help="tiny sizes, no slow model runs, no targets")
+    parser.add_argument("--options", action="store_true",
+                        help="time -e, -l and -e -l against the plain run")
     args = parser.parse_args()
 
     families = list(SERIES)
@@ -455,8 +508,20 @@ def main():
     tools = build(args.build)
     if args.baseline:
         tools["baseline"] = os.path.abspath(args.baseline)
+    tools["explain"] = [tools["program"], "-e"]
+    tools["lossless"] = [tools["program"], "-l"]
+    tools["both"] = [tools["program"], "-e", "-l"]
     with tempfile.TemporaryDirectory(prefix="morkatel-bench-") as folder:
         b = Bench(tools, folder, args)
+        if args.options:
+            for family in families:
+                series = SERIES[family][1 if args.quick else 0]
+                if not series:
+                    continue
+                n = series[-1] if args.quick else OPTIONS_SIZES.get(
+                    family, series[len(series) // 2])
+                b.options(family, max(1, n >> args.halve))
+            return finish(b, args)
         points = QUICK_MODEL_POINTS if args.quick else MODEL_POINTS
         for family, n, least in points:
             if family in families:
@@ -469,6 +534,10 @@ def main():
                 b.series(family, sizes[family])
         if not args.quick:
             b.point_targets(sizes)
+    return finish(b, args)
+
+
+def finish(b, args):
     if b.failures:
         print("failed: " + "; ".join(b.failures))
     if b.missed:
