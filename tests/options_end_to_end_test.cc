@@ -50,7 +50,7 @@ TEST_F(OptionsEndToEnd, Transcripts) {
       {{"-e", "-l"}, kData + "/preserved.txt", kData + "/preserved_l.out"},
       {{"-e"}, kData + "/preserved.txt", kData + "/preserved.out"},
       // Without options, as always.
-      {{}, kData + "/explain.txt", kData + "/explain_plain.out"},
+      {{}, kData + "/explain.txt", kData + "/explain.out"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;

@@ -165,6 +165,58 @@ same_bytes "output file" "$dir/out.txt" "$work/want"
 [ ! -e "$dir/third.txt" ] || problem "third.txt made"
 verdict "a third argument is ignored"
 
+echo "-- options"
+# options | input | expected output file
+option_runs=(
+  "-e|explain.txt|explain_e.out"
+  "-l|explain.txt|explain_l.out"
+  "-e -l|explain.txt|explain_el.out"
+  "--explain --lossless|lossy.txt|lossy_el.out"
+  "-l|preserved.txt|preserved_l.out"
+)
+for row in "${option_runs[@]}"; do
+  IFS='|' read -r options input expected <<<"$row"
+  read -ra argv <<<"$options"
+  dir=$(case_dir)
+  cp "$data/$input" "$dir/in.txt"
+  run win "$dir" "${argv[@]}" in.txt out.txt
+  [ "$status" = 0 ] || problem "exit status $status"
+  [ ! -s "$work/stderr" ] || problem "standard error: $(cat "$work/stderr")"
+  crlf <"$data/$expected" >"$work/want"
+  same_bytes "output file" "$dir/out.txt" "$work/want"
+  { cat "$data/$expected"; printf '\n\n'; } | crlf >"$work/want"
+  same_bytes "console" "$work/stdout" "$work/want"
+  verdict "$options on $input"
+done
+version=$(sed -n 's/^project(morkatel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+dir=$(case_dir)
+run win "$dir" -V
+[ "$status" = 0 ] || problem "exit status $status"
+printf 'morkatel %s\n' "$version" | crlf >"$work/want"
+same_bytes "console" "$work/stdout" "$work/want"
+verdict "-V prints the version $version"
+dir=$(case_dir)
+run win "$dir" -h
+[ "$status" = 0 ] || problem "exit status $status"
+head -c "$(wc -c <"$work/usage")" "$work/stdout" >"$work/got"
+same_bytes "usage line of the help" "$work/got" "$work/usage"
+grep -q -- "--lossless" "$work/stdout" || problem "no line for --lossless"
+verdict "-h prints the usage line and the options"
+dir=$(case_dir)
+cp "$data/preserved.txt" "$dir/-e"
+run win "$dir" -- -e out.txt
+[ "$status" = 0 ] || problem "exit status $status"
+crlf <"$data/preserved.out" >"$work/want"
+same_bytes "output file" "$dir/out.txt" "$work/want"
+verdict "-- ends the options"
+dir=$(case_dir)
+run win "$dir" -x in.txt out.txt
+[ "$status" = 2 ] || problem "exit status $status"
+printf 'Hiba: ismeretlen kapcsolo: -x\n' | crlf >"$work/want"
+same_bytes "standard error" "$work/stderr" "$work/want"
+[ -z "$(ls -A "$dir")" ] || problem "files made: $(ls -A "$dir")"
+verdict "an unknown option"
+
 echo "-- error paths"
 # name | setup | arguments | standard error (Linux build, LF) | console gets
 # the transcript | reason | builds
