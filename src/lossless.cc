@@ -14,6 +14,44 @@ constexpr std::uint64_t kKeySearchWork = 8;
 
 }  // namespace
 
+std::size_t cell_map::slot(std::uint64_t key) const {
+  // The run's secret, then a 64-bit mix: keys are ids the program gave out,
+  // so a secret offset keeps their order from choosing the slots.
+  static const std::uint64_t secret = keyed_hash("cell_map");
+  std::uint64_t h = key ^ secret;
+  h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdu;
+  h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53u;
+  return (h ^ (h >> 33)) & (keys_.size() - 1);
+}
+
+std::uint32_t cell_map::find(std::uint64_t key) const {
+  if (keys_.empty()) return kNone;
+  for (std::size_t k = slot(key);; k = (k + 1) & (keys_.size() - 1)) {
+    if (keys_[k] == key) return values_[k];
+    if (keys_[k] == kEmpty) return kNone;
+  }
+}
+
+void cell_map::insert(std::uint64_t key, std::uint32_t value) {
+  if (2 * (count_ + 1) > keys_.size()) grow();
+  std::size_t k = slot(key);
+  while (keys_[k] != kEmpty) k = (k + 1) & (keys_.size() - 1);
+  keys_[k] = key;
+  values_[k] = value;
+  ++count_;
+}
+
+void cell_map::grow() {
+  std::vector<std::uint64_t> keys(std::max<std::size_t>(64, 2 * keys_.size()),
+                                  kEmpty);
+  std::vector<std::uint32_t> values(keys.size());
+  keys.swap(keys_);
+  values.swap(values_);
+  count_ = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    if (keys[k] != kEmpty) insert(keys[k], values[k]);
+}
+
 lossless_test::lossless_test(const compact_problem& p)
     : p_(p), in_universe_(p.names.size(), 0) {
   for (std::uint32_t n : p.schemas.items) in_universe_[n] = 1;
@@ -228,8 +266,7 @@ std::uint32_t lossless_test::cell(std::uint32_t row,
                                   std::uint32_t column) const {
   // kNone: a symbol of the cell's own, equated with no other.
   if (holds(row, column)) return column;
-  auto it = cells_.find(cell_key(row, column));
-  return it == cells_.end() ? kNone : it->second;
+  return cells_.find(cell_key(row, column));
 }
 
 void lossless_test::chase() {
@@ -339,7 +376,7 @@ void lossless_test::equate_cells(std::uint32_t a, std::uint32_t b,
 
 void lossless_test::attach(std::uint32_t row, std::uint32_t column,
                            std::uint32_t root) {
-  cells_.emplace(cell_key(row, column), root);
+  cells_.insert(cell_key(row, column), root);
   members_[root].push_back(row);
   equated_rows_[column].push_back(row);
   if (distinguished_[root]) gain_distinguished(row);
@@ -415,16 +452,17 @@ void lossless_test::probe_rows(std::uint32_t rule) {
 }
 
 std::uint32_t lossless_test::smallest_row(std::uint32_t root) {
-  auto it = smallest_.find(root);
-  if (it != smallest_.end()) return it->second;
-  const std::uint32_t row =
-      *std::min_element(members_[root].begin(), members_[root].end());
-  smallest_.emplace(root, row);
-  return row;
+  if (smallest_.empty()) smallest_.assign(parent_.size(), kNone);
+  if (smallest_[root] == kNone)
+    smallest_[root] =
+        *std::min_element(members_[root].begin(), members_[root].end());
+  return smallest_[root];
 }
 
 void lossless_test::write_tableau(
     const std::function<void(const std::string&)>& line) {
+  // Row by row, each cell found where the row's schema or an equated cell
+  // put it: no lookup per cell of the tableau.
   std::vector<std::uint32_t> columns;
   for (std::uint32_t n = 0; n < p_.names.size(); ++n)
     if (in_universe_[n]) columns.push_back(n);
@@ -432,29 +470,35 @@ void lossless_test::write_tableau(
             [this](std::uint32_t a, std::uint32_t b) {
               return p_.names.name(a) < p_.names.name(b);
             });
+  std::vector<std::uint32_t> place(p_.names.size(), kNone);
   std::string text;
-  for (std::uint32_t c : columns) {
-    if (!text.empty()) text += '\t';
-    text += p_.names.name(c);
+  for (std::uint32_t k = 0; k < columns.size(); ++k) {
+    place[columns[k]] = k;
+    if (k > 0) text += '\t';
+    text += p_.names.name(columns[k]);
   }
   line(text);
-  const bool chased = !parent_.empty();
+  const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>
+      equated = equated_cells_by_row();
+  std::vector<std::uint32_t> symbols(columns.size());
   for (std::uint32_t r = 0; r < p_.schema_count(); ++r) {
+    std::fill(symbols.begin(), symbols.end(), kNone);
+    for (const std::uint32_t* n = p_.schemas.first(r); n != p_.schemas.last(r);
+         ++n)
+      symbols[place[*n]] = *n;
+    for (const auto& [column, symbol] : equated[r])
+      symbols[place[column]] = symbol;
     text.clear();
     const std::string own = "b" + std::to_string(r + 1);
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (k > 0) text += '\t';
-      if (chased && full_[columns[k]]) {
-        text += 'a';
-        continue;
-      }
-      const std::uint32_t s = cell(r, columns[k]);
-      if (s == kNone) {
+      const bool full = !full_.empty() && full_[columns[k]];
+      if (!full && symbols[k] == kNone) {
         text += own;
         continue;
       }
-      const std::uint32_t root = find(s);
-      if (distinguished_[root]) {
+      const std::uint32_t root = full ? kNone : find(symbols[k]);
+      if (full || distinguished_[root]) {
         text += 'a';
       } else {
         text += 'b';
@@ -463,4 +507,14 @@ void lossless_test::write_tableau(
     }
     line(text);
   }
+}
+
+std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>
+lossless_test::equated_cells_by_row() const {
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> rows(
+      p_.schema_count());
+  cells_.for_each([&rows](std::uint64_t key, std::uint32_t symbol) {
+    rows[key >> 32].emplace_back(static_cast<std::uint32_t>(key), symbol);
+  });
+  return rows;
 }

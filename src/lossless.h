@@ -14,6 +14,30 @@
 #include "interning.h"
 #include "problem.h"
 
+// The symbols of a tableau's cells by (row, column): open addressing with
+// linear probing, the slots hashed with the run's secret.
+class cell_map {
+ public:
+  // The value of key, or kNone when it has none.
+  std::uint32_t find(std::uint64_t key) const;
+  // Gives key, which has none yet, its value.
+  void insert(std::uint64_t key, std::uint32_t value);
+  // Calls f(key, value) for every key, in no particular order.
+  template <class F>
+  void for_each(F f) const {
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+      if (keys_[k] != kEmpty) f(keys_[k], values_[k]);
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::size_t slot(std::uint64_t key) const;
+  void grow();
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::size_t count_ = 0;
+};
+
 // The tableau has a row per schema, in input order, and a column per name
 // of the universe (every name of every schema). A dependency X->Y makes rows
 // that agree on X agree on Y; one with a left name outside the universe is
@@ -56,6 +80,9 @@ class lossless_test {
   std::uint32_t cell(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t find(std::uint32_t symbol) const;
   std::uint32_t smallest_row(std::uint32_t root);
+  // Per row, the (column, symbol) of its cells that were equated.
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>
+  equated_cells_by_row() const;
 
   const compact_problem& p_;
   std::uint32_t universe_size_ = 0;
@@ -78,8 +105,8 @@ class lossless_test {
   std::vector<std::vector<std::uint32_t>> members_;
   std::vector<char> distinguished_;
   std::vector<std::uint32_t> column_of_;
-  std::unordered_map<std::uint64_t, std::uint32_t> cells_;  // off-schema
-  std::vector<std::vector<std::uint32_t>> equated_rows_;    // per column
+  cell_map cells_;  // the equated cells off the schemas
+  std::vector<std::vector<std::uint32_t>> equated_rows_;  // per column
   // Columns where every row is distinguished.
   std::vector<char> full_;
   std::vector<std::uint32_t> distinguished_cells_;  // per row
@@ -90,7 +117,7 @@ class lossless_test {
   std::deque<std::pair<std::uint32_t, std::uint32_t>> changed_;
   std::unordered_multimap<std::uint64_t, std::uint32_t> groups_;
   std::vector<std::uint32_t> roots_, other_roots_;
-  std::unordered_map<std::uint32_t, std::uint32_t> smallest_;
+  std::vector<std::uint32_t> smallest_;  // per root, once asked
 };
 
 #endif  // MORKATEL_LOSSLESS_H_
