@@ -57,12 +57,6 @@ lossless_test::lossless_test(const compact_problem& p)
   for (std::uint32_t n : p.schemas.items) in_universe_[n] = 1;
   universe_size_ = static_cast<std::uint32_t>(
       std::count(in_universe_.begin(), in_universe_.end(), 1));
-  for (std::uint32_t r = 0; r < p.schema_count(); ++r) {
-    std::vector<std::uint32_t> names(p.schemas.first(r), p.schemas.last(r));
-    std::sort(names.begin(), names.end());
-    for (std::uint32_t n : names) rows_.push(n);
-    rows_.close_slice();
-  }
   schemas_of_ = invert(p.schemas, p.names.size());
   build_rules();
   budget_ = kKeySearchWork * (p.schemas.items.size() + left_.items.size() +
@@ -71,9 +65,13 @@ lossless_test::lossless_test(const compact_problem& p)
 
 void lossless_test::build_rules() {
   // Dependencies with the same left side make one rule: the rows that agree
-  // on it are the same for all of them.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_left;
-  std::vector<std::vector<std::uint32_t>> rights;
+  // on it are the same for all of them. Each dependency is given its rule
+  // through a table of rule ids; then each rule's right names are gathered.
+  std::vector<std::uint32_t> rule_of(p_.dependency_count(), kNone);
+  tagged_id_table rules;
+  auto hash_of = [this](std::uint32_t rule) {
+    return keyed_hash(left_.first(rule), left_.last(rule), 7);
+  };
   std::vector<std::uint32_t> x;
   for (std::uint32_t i = 0; i < p_.dependency_count(); ++i) {
     x.assign(p_.left.first(i), p_.left.last(i));
@@ -83,36 +81,55 @@ void lossless_test::build_rules() {
     std::sort(x.begin(), x.end());
     x.erase(std::unique(x.begin(), x.end()), x.end());
     const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 7);
-    std::uint32_t rule = kNone;
-    for (std::uint32_t candidate : by_left[h])
-      if (std::equal(x.begin(), x.end(), left_.first(candidate),
-                     left_.last(candidate)))
-        rule = candidate;
-    if (rule == kNone) {
-      rule = left_.size();
-      by_left[h].push_back(rule);
-      for (std::uint32_t n : x) left_.push(n);
-      left_.close_slice();
-      rights.emplace_back();
-    }
-    for (const std::uint32_t* y = p_.right.first(i); y != p_.right.last(i); ++y)
-      if (in_universe_[*y] && !std::binary_search(x.begin(), x.end(), *y))
-        rights[rule].push_back(*y);
+    rule_of[i] = rules.find(h, [&](std::uint32_t rule) {
+      return std::equal(x.begin(), x.end(), left_.first(rule),
+                        left_.last(rule));
+    });
+    if (rule_of[i] != kNone) continue;
+    rule_of[i] = left_.size();
+    for (std::uint32_t n : x) left_.push(n);
+    left_.close_slice();
+    rules.add(h, rule_of[i], hash_of);
   }
-  for (std::vector<std::uint32_t>& y : rights) {
-    std::sort(y.begin(), y.end());
-    y.erase(std::unique(y.begin(), y.end()), y.end());
-    for (std::uint32_t n : y) right_.push(n);
-    right_.close_slice();
-  }
+  rules.clear();
+  gather_right_sides(rule_of);
   occurrences_ = invert(left_, p_.names.size());
   open_left_.resize(left_.size());
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
     open_left_[rule] = left_.length(rule);
 }
 
+void lossless_test::gather_right_sides(
+    const std::vector<std::uint32_t>& rule_of) {
+  // The dependencies of each rule by a counting sort, then each rule's
+  // right names in the universe and outside its left side, once each.
+  std::vector<std::uint32_t> begin(left_.size() + 1, 0);
+  for (std::uint32_t rule : rule_of)
+    if (rule != kNone) ++begin[rule + 1];
+  for (std::size_t k = 1; k < begin.size(); ++k) begin[k] += begin[k - 1];
+  std::vector<std::uint32_t> deps(begin.back()),
+      next(begin.begin(), begin.end() - 1);
+  for (std::uint32_t i = 0; i < rule_of.size(); ++i)
+    if (rule_of[i] != kNone) deps[next[rule_of[i]]++] = i;
+  std::vector<std::uint32_t> y;
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
+    y.clear();
+    for (std::uint32_t k = begin[rule]; k < begin[rule + 1]; ++k)
+      for (const std::uint32_t* n = p_.right.first(deps[k]);
+           n != p_.right.last(deps[k]); ++n)
+        if (in_universe_[*n] &&
+            !std::binary_search(left_.first(rule), left_.last(rule), *n))
+          y.push_back(*n);
+    std::sort(y.begin(), y.end());
+    y.erase(std::unique(y.begin(), y.end()), y.end());
+    for (std::uint32_t n : y) right_.push(n);
+    right_.close_slice();
+  }
+}
+
 bool lossless_test::holds(std::uint32_t row, std::uint32_t name) const {
-  return std::binary_search(rows_.first(row), rows_.last(row), name);
+  return std::binary_search(schemas_of_.first(name), schemas_of_.last(name),
+                            row);
 }
 
 bool lossless_test::decide(bool need_tableau) {
@@ -121,7 +138,7 @@ bool lossless_test::decide(bool need_tableau) {
   // else the chase decides.
   if (p_.schema_count() == 0) return false;
   for (std::uint32_t r = 0; r < p_.schema_count(); ++r)
-    if (rows_.length(r) == universe_size_) return true;
+    if (p_.schemas.length(r) == universe_size_) return true;
   const bool possible = may_be_lossless();
   if (!possible && !need_tableau) return false;
   if (possible && frozen_rows_give_key()) return true;
@@ -157,7 +174,7 @@ bool lossless_test::rows_connected() const {
       parent[root(*r)] = root(*schemas_of_.first(n));
   std::uint32_t components = 0;
   for (std::uint32_t r = 0; r < parent.size(); ++r)
-    if (rows_.length(r) != 0 && root(r) == r) ++components;
+    if (p_.schemas.length(r) != 0 && root(r) == r) ++components;
   return components <= 1;
 }
 
@@ -227,7 +244,8 @@ bool lossless_test::closure_is_whole(std::uint32_t row, const slices& gains) {
     in[n] = 1;
     queue.push_back(n);
   };
-  for (const std::uint32_t* n = rows_.first(row); n != rows_.last(row); ++n)
+  for (const std::uint32_t* n = p_.schemas.first(row);
+       n != p_.schemas.last(row); ++n)
     add(*n);
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     waiting[rule] = left_.length(rule);
@@ -290,7 +308,7 @@ void lossless_test::chase() {
   }
   distinguished_cells_.resize(p_.schema_count());
   for (std::uint32_t r = 0; r < p_.schema_count(); ++r)
-    distinguished_cells_[r] = rows_.length(r);
+    distinguished_cells_[r] = p_.schemas.length(r);
   for (std::uint32_t rule = 0; rule < left_.size() && !lossless_; ++rule) {
     if (open_left_[rule] == 0) {
       for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);

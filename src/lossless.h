@@ -60,6 +60,7 @@ class lossless_test {
 
  private:
   void build_rules();
+  void gather_right_sides(const std::vector<std::uint32_t>& rule_of);
   bool holds(std::uint32_t row, std::uint32_t name) const;
   bool may_be_lossless();
   bool rows_connected() const;
@@ -89,8 +90,7 @@ class lossless_test {
   std::vector<char> in_universe_;
   // Work of the searches for a key row before the chase, and its limit.
   std::uint64_t work_ = 0, budget_ = 0;
-  slices rows_;        // per row, its names by increasing id
-  slices schemas_of_;  // per name, the rows that hold it
+  slices schemas_of_;  // per name, the rows that hold it, ascending
 
   // The dependencies as rules: per distinct left side within the universe
   // (names by increasing id), the right names in the universe outside it;
