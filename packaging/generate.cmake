@@ -4,6 +4,8 @@
 #   cmake -DMODE=gzip -DIN=FILE -DOUT=FILE.gz -P generate.cmake
 #     compresses as `gzip -9n` does: best compression, and no name or time
 #     in the header, so that the same input always gives the same bytes;
+#   cmake -DMODE=crlf -DIN=FILE -DOUT=FILE -P generate.cmake
+#     ends every line with CR LF, as Windows editors expect;
 #   cmake -DMODE=copyright -DIN=LICENSE -DHEADER=FILE -DOUT=FILE -P generate.cmake
 #     writes the Debian copyright file: HEADER, then the licence of LICENSE
 #     as the text of its License paragraph.
@@ -20,6 +22,11 @@ if(MODE STREQUAL "gzip")
     file(REMOVE "${OUT}")
     message(FATAL_ERROR "gzip ${IN}: ${status}")
   endif()
+elseif(MODE STREQUAL "crlf")
+  file(READ "${IN}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${OUT}" "${text}")
 elseif(MODE STREQUAL "copyright")
   file(READ "${HEADER}" header)
   file(READ "${IN}" licence)
