@@ -79,9 +79,10 @@ TEST(LosslessTest, TextbookDecompositions) {
   };
   for (const Case& c : cases) {
     bool lossless = false;
-    chased_tableau(added(c.problem), lossless);
+    const compact_problem p = added(c.problem);
+    chased_tableau(p, lossless);
     EXPECT_EQ(lossless, c.lossless) << show(c.problem);
-    lossless_test quick(added(c.problem));
+    lossless_test quick(p);
     EXPECT_EQ(quick.decide(false), c.lossless) << show(c.problem);
   }
 }
