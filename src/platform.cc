@@ -8,10 +8,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #endif
 
@@ -27,6 +30,8 @@ bool is_console(DWORD which) {
 }  // namespace
 
 bool stderr_is_terminal() { return is_console(STD_ERROR_HANDLE); }
+
+void guard_standard_streams() {}
 
 void pause_console() {
   // From a pipe, a file or NUL, "PAUSE" would print its prompt into the
@@ -70,6 +75,18 @@ std::uint64_t regular_file_size(const char* path) {
 #else
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
+void guard_standard_streams() {
+  // Opened the other way round, /dev/null holds the place of a closed
+  // descriptor and still fails every use as a closed one does (EBADF).
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open, so this one is the lowest free.
+    int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) close(held);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void pause_console() {
   // The POSIX shells have no "PAUSE" command: prompt and wait for one key on

@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// Readies the standard streams before the program opens any file (POSIX;
+// nothing on Windows): a closed descriptor 0, 1 or 2 is held by /dev/null,
+// opened so that using it fails as on a closed one, and SIGPIPE is ignored,
+// so that a write to a pipe with no reader fails with EPIPE.
+void guard_standard_streams();
+
 // Waits for a key press, as the command interpreter's "PAUSE" does, so that
 // a console window opened for the program stays visible. It waits only when
 // standard input and standard output are both terminals (consoles on

@@ -1,9 +1,11 @@
 // Runs the built program on fixture problems and compares the console, the
 // output file, standard error and the exit status byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -188,6 +190,107 @@ TEST_F(EndToEnd, Failures) {
     EXPECT_EQ(r.out, c.console_transcript ? transcript + "\n\n" : "") << c.what;
     EXPECT_EQ(read_file(at("in.txt")), problem) << c.what;
     EXPECT_EQ(read_file(at("out.txt")), "earlier content") << c.what;
+  }
+}
+
+// Puts path, opened with flags, on descriptor fd; for the child of
+// run_program.
+void reopen(int fd, const char* path, int flags) {
+  int opened = open(path, flags);
+  if (opened < 0) _exit(125);
+  dup2(opened, fd);
+  close(opened);
+}
+
+// Makes standard output a pipe whose reader has gone, with SIGPIPE as it is
+// by default; for the child of run_program.
+void stdout_to_broken_pipe() {
+  int ends[2];
+  if (pipe(ends) != 0) _exit(125);
+  dup2(ends[1], 1);
+  close(ends[0]);
+  close(ends[1]);
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+TEST_F(EndToEnd, ConsoleFailures) {
+  const std::string problem = read_file(kData + "/not_preserved.txt");
+  const std::string transcript = read_file(kData + "/not_preserved.out");
+  const std::string closed =
+      "Hiba: a konzolra iras nem sikerult (Bad file descriptor)\n";
+  const std::string full =
+      "Hiba: a konzolra iras nem sikerult (No space left on device)\n";
+  const auto close_stdout = [] { close(1); };
+  struct Case {
+    const char* what;
+    std::function<void()> streams;  // run in the child
+    std::vector<std::string> args;
+    std::string err;
+    std::string out_file;  // what out.txt holds afterwards
+  } cases[] = {
+      // OUT still gets the whole transcript; the failure is told after it.
+      {"standard output a pipe with no reader",
+       stdout_to_broken_pipe,
+       {"in.txt", "out.txt"},
+       "Hiba: a konzolra iras nem sikerult (Broken pipe)\n",
+       transcript},
+      {"standard output closed",
+       close_stdout,
+       {"in.txt", "out.txt"},
+       closed,
+       transcript},
+      {"standard output a full device",
+       [] { reopen(1, "/dev/full", O_WRONLY); },
+       {"in.txt", "out.txt"},
+       full,
+       transcript},
+      // No file the program opens takes the place of a closed descriptor.
+      {"standard input and output closed",
+       [] {
+         close(0);
+         close(1);
+       },
+       {"in.txt", "out.txt"},
+       closed,
+       transcript},
+      // Any other failure is told too, the console's last.
+      {"standard output closed, OUT on a full device",
+       close_stdout,
+       {"in.txt", "/dev/full"},
+       "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space left on "
+       "device)\n" +
+           closed,
+       "earlier content"},
+      {"standard output closed, input missing",
+       close_stdout,
+       {"missing.txt", "out.txt"},
+       "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such file or "
+       "directory)\n",
+       "earlier content"},
+      // The usage, help and version lines go to the console too.
+      {"usage line, standard output closed",
+       close_stdout,
+       {},
+       closed,
+       "earlier content"},
+      {"help, standard output a full device",
+       [] { reopen(1, "/dev/full", O_WRONLY); },
+       {"--help"},
+       full,
+       "earlier content"},
+  };
+  for (const Case& c : cases) {
+    remove_tree(dir_);
+    dir_ = make_temp_dir();
+    write_file(at("in.txt"), problem);
+    write_file(at("out.txt"), "earlier content");
+    run_result r = run_program(kProgram, c.args, dir_, c.streams);
+    EXPECT_EQ(r.signal, 0) << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_TRUE(read_file(at("in.txt")) == problem) << c.what << ": in.txt";
+    EXPECT_EQ(read_file(at("out.txt")), c.out_file) << c.what;
   }
 }
 
