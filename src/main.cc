@@ -101,6 +101,11 @@ int run(const char* in, const char* out, const options& o) {
               << out << std::endl;
     return 1;
   }
+  if (same_file_as_standard_output(in)) {
+    std::cerr << "Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: " << in
+              << std::endl;
+    return 1;
+  }
   errno = 0;
   outf.open(out);
   int open_errno = outf.is_open() ? 0 : errno;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -63,6 +64,29 @@ bool same_file(const char* a, const char* b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+bool same_file_as_standard_output(const char* path) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || out == nullptr ||
+      GetFileType(out) != FILE_TYPE_DISK)
+    return false;
+  HANDLE h = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_ID_INFO of_out, of_path;
+  bool known =
+      GetFileInformationByHandleEx(out, FileIdInfo, &of_out, sizeof of_out) &&
+      GetFileInformationByHandleEx(h, FileIdInfo, &of_path, sizeof of_path);
+  CloseHandle(h);
+  // Wine gives volume 0 for a standard output that a POSIX shell opened;
+  // there the file's id alone decides.
+  return known &&
+         (of_out.VolumeSerialNumber == of_path.VolumeSerialNumber ||
+          of_out.VolumeSerialNumber == 0) &&
+         std::memcmp(&of_out.FileId, &of_path.FileId, sizeof of_out.FileId) ==
+             0;
+}
+
 std::uint64_t regular_file_size(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
@@ -115,6 +139,13 @@ bool same_file(const char* a, const char* b) {
   struct stat sa, sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+bool same_file_as_standard_output(const char* path) {
+  struct stat so, sp;
+  return fstat(STDOUT_FILENO, &so) == 0 && S_ISREG(so.st_mode) &&
+         stat(path, &sp) == 0 && so.st_dev == sp.st_dev &&
+         so.st_ino == sp.st_ino;
 }
 
 std::uint64_t regular_file_size(const char* path) {

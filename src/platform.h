@@ -50,6 +50,10 @@ class progress_line {
 // link. False when either does not exist.
 bool same_file(const char* a, const char* b);
 
+// Whether standard output is a regular file and path names that same file,
+// through any spelling or link. False when either is not so.
+bool same_file_as_standard_output(const char* path);
+
 // The size in bytes of the file at path when it is a regular file (or a link
 // to one); 0 when it is anything else (a FIFO, a device, a folder) or cannot
 // be examined.

@@ -2,6 +2,7 @@
 // output file, standard error and the exit status byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +267,17 @@ TEST_F(EndToEnd, ConsoleFailures) {
        {"missing.txt", "out.txt"},
        "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such file or "
        "directory)\n",
+       "earlier content"},
+      // Refused before reading. A program that read its own echo would die
+      // of SIGXFSZ at 1 MiB instead of filling the disk.
+      {"standard output appended to the input",
+       [] {
+         reopen(1, "in.txt", O_WRONLY | O_APPEND);
+         rlimit small = {1 << 20, 1 << 20};
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       {"in.txt", "out.txt"},
+       "Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: in.txt\n",
        "earlier content"},
       // The usage, help and version lines go to the console too.
       {"usage line, standard output closed",
