@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #ifdef _WIN32
@@ -112,25 +113,71 @@ void guard_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+namespace {
+
+// What the pause keeps for a signal that ends it.
+termios saved_terminal;
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction saved_actions[std::size(kEndingSignals)];
+bool caught[std::size(kEndingSignals)];
+
+// Gives the terminal its saved settings back, then ends the program as the
+// signal would have.
+void restore_terminal_and_end(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered when this handler returns
+}
+
+// Catches each ending signal that is not ignored, with
+// restore_terminal_and_end; saved_terminal must hold the settings already.
+void catch_ending_signals() {
+  struct sigaction action = {};
+  action.sa_handler = restore_terminal_and_end;
+  sigemptyset(&action.sa_mask);
+  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    caught[i] = sigaction(kEndingSignals[i], nullptr, &saved_actions[i]) == 0 &&
+                saved_actions[i].sa_handler != SIG_IGN &&
+                sigaction(kEndingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+// Gives the ending signals back the actions that catch_ending_signals found.
+void release_ending_signals() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if (caught[i]) sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+}
+
+// Turns off echo and line editing, so that one key is read as it is
+// pressed; returns whether the terminal took the new settings.
+bool enter_raw_mode() {
+  termios t = saved_terminal;
+  t.c_lflag &= ~(ICANON | ECHO);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
 void pause_console() {
   // The POSIX shells have no "PAUSE" command: prompt and wait for one key on
-  // the terminal, in raw mode, restoring its settings afterwards.
+  // the terminal, in raw mode. The signals that could end the wait are
+  // caught before the settings change, so that each way out restores them.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  bool raw = tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
+  if (raw) {
+    catch_ending_signals();
+    raw = enter_raw_mode();
+  }
   std::fputs("A folytatashoz nyomjon meg egy billentyut . . .", stdout);
   std::fflush(stdout);
-  termios saved;
-  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (raw) {
-    termios t = saved;
-    t.c_lflag &= ~(ICANON | ECHO);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    raw = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
-  }
   char key;
   ssize_t ignored = read(STDIN_FILENO, &key, 1);
   (void)ignored;
-  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  release_ending_signals();
   std::fputs("\n", stdout);
   std::fflush(stdout);
 }

@@ -16,7 +16,9 @@ void guard_standard_streams();
 // a console window opened for the program stays visible. It waits only when
 // standard input and standard output are both terminals (consoles on
 // Windows), and returns at once otherwise. On Windows it runs "PAUSE" itself;
-// elsewhere it prompts and reads one key.
+// elsewhere it prompts and reads one key in raw mode, and gives the terminal
+// its settings back on every way out: a key, end of input, or SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT, which then end the program as they would.
 void pause_console();
 
 // Whether standard error is a terminal (a console window on Windows).

@@ -311,6 +311,8 @@ TEST_F(EndToEnd, ConsoleFailures) {
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <utmp.h>
 
 namespace {
 
@@ -328,32 +330,70 @@ bool read_terminal(int master, std::string& seen, const std::string& until) {
   return true;
 }
 
-TEST(Pause, WaitsForAKeyOnATerminal) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
+// Starts the program without arguments on a new terminal, whose two sides
+// are left in master and slave; returns its process id, or -1.
+pid_t start_on_terminal(int& master, int& slave) {
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  pid_t pid = fork();
   if (pid == 0) {
+    close(master);
+    if (login_tty(slave) != 0) _exit(126);
+    alarm(kHangGuardSeconds);  // kept across execl
     execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string seen;
+  return pid;
+}
+
+TEST(Pause, WaitsForAKeyAndRestoresTheTerminal) {
   const std::string prompt = "A folytatashoz nyomjon meg egy billentyut . . .";
-  bool prompted = read_terminal(master, seen, prompt);
-  EXPECT_TRUE(prompted) << "seen: " << seen;
-  // The usage line comes before the prompt; the program still runs.
-  EXPECT_NE(seen.find("morkatel <inputfile> <outputfile>"), std::string::npos);
-  EXPECT_LT(seen.find("<outputfile>"), seen.find(prompt));
-  int wstatus = 0;
-  EXPECT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "ended without a key";
-  if (prompted) {
-    ASSERT_EQ(write(master, "x", 1), 1);
-    read_terminal(master, seen, prompt + "\r\n");
-  } else {
-    kill(pid, SIGKILL);
+  struct Case {
+    const char* what;
+    int signal;  // sent at the prompt; 0: a key is pressed
+  } cases[] = {
+      {"a key", 0},
+      {"SIGINT", SIGINT},
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    termios before, during, after;
+    pid_t pid = start_on_terminal(master, slave);
+    ASSERT_GE(pid, 0) << c.what;
+    ASSERT_EQ(tcgetattr(slave, &before), 0) << c.what;
+    std::string seen;
+    bool prompted = read_terminal(master, seen, prompt);
+    EXPECT_TRUE(prompted) << c.what << ", seen: " << seen;
+    // The usage line comes before the prompt; the program waits, without
+    // echo or line editing.
+    EXPECT_LT(seen.find("<outputfile>"), seen.find(prompt)) << c.what;
+    int wstatus = 0;
+    EXPECT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << c.what << ": no wait";
+    ASSERT_EQ(tcgetattr(slave, &during), 0) << c.what;
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << c.what;
+    if (!prompted) {
+      kill(pid, SIGKILL);
+    } else if (c.signal == 0) {
+      EXPECT_EQ(write(master, "x", 1), 1) << c.what;
+      EXPECT_TRUE(read_terminal(master, seen, prompt + "\r\n")) << c.what;
+    } else {
+      kill(pid, c.signal);
+    }
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid) << c.what;
+    if (c.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << c.what;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == c.signal)
+          << c.what << ": wait status " << wstatus;
+    }
+    ASSERT_EQ(tcgetattr(slave, &after), 0) << c.what;
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what;
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << c.what;
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << c.what;
+    close(master);
+    close(slave);
   }
-  waitpid(pid, &wstatus, 0);
-  close(master);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
 }
 
 }  // namespace
