@@ -33,6 +33,18 @@ const char kUsage[] =
     "F\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
     "haszn\xE1lata morkatel <inputfile> <outputfile>";
 
+// Reports a failed write to the console, after every other message; returns
+// whether there was one.
+bool report_console_failure() {
+  if (!console_failed()) return false;
+  std::fputs("Hiba: a konzolra iras nem sikerult", stderr);
+  if (console_errno() != 0)
+    std::fprintf(stderr, " (%s)", std::strerror(console_errno()));
+  std::fputs("\n", stderr);
+  std::fflush(stderr);
+  return true;
+}
+
 // Memory given back when an allocation fails, so that the message and the
 // pause can still be made.
 char* reserve = nullptr;
@@ -42,6 +54,7 @@ void out_of_memory() {
   reserve = nullptr;
   std::fputs("Hiba: nincs eleg memoria\n", stderr);
   std::fflush(stderr);
+  report_console_failure();
   pause_console();
   std::_Exit(1);
 }
@@ -88,6 +101,11 @@ int run(const char* in, const char* out, const options& o) {
               << out << std::endl;
     return 1;
   }
+  if (same_file_as_standard_output(in)) {
+    std::cerr << "Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: " << in
+              << std::endl;
+    return 1;
+  }
   errno = 0;
   outf.open(out);
   int open_errno = outf.is_open() ? 0 : errno;
@@ -96,14 +114,14 @@ int run(const char* in, const char* out, const options& o) {
     report("a bemeneti fajl nem olvashato", in, read_errno());
     return 1;
   }
-  std::cout << std::endl;
+  write_console("\n");
   inf.close();
   bool opened = outf.is_open();
   errno = 0;
   outf.close();
   int close_errno = errno;
   bool written = opened && !outf.fail();
-  std::cout << std::endl;
+  write_console("\n");
 
   if (!opened) {
     report("a kimeneti fajl nem nyithato meg", out, open_errno);
@@ -121,12 +139,12 @@ int run_command_line(const options& o) {
     return 2;
   }
   if (o.version) {
-    std::cout << "morkatel " MORKATEL_VERSION << std::endl;
+    write_console("morkatel " MORKATEL_VERSION "\n");
     return 0;
   }
   if (o.help || o.operands.size() < 2) {
-    std::cout << std::endl << kUsage << std::endl;
-    if (o.help) std::cout << option_help() << std::flush;
+    write_console(std::string("\n") + kUsage + "\n");
+    if (o.help) write_console(option_help());
     return 0;
   }
   return run(o.operands[0].c_str(), o.operands[1].c_str(), o);
@@ -135,9 +153,11 @@ int run_command_line(const options& o) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  guard_standard_streams();
   reserve = new char[1 << 16];
   std::set_new_handler(out_of_memory);
-  const int status = run_command_line(parse_options(argc, argv));
+  int status = run_command_line(parse_options(argc, argv));
+  if (report_console_failure() && status == 0) status = 1;
   pause_console();
   return status;
 }

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #endif
 
@@ -27,6 +32,8 @@ bool is_console(DWORD which) {
 }  // namespace
 
 bool stderr_is_terminal() { return is_console(STD_ERROR_HANDLE); }
+
+void guard_standard_streams() {}
 
 void pause_console() {
   // From a pipe, a file or NUL, "PAUSE" would print its prompt into the
@@ -58,6 +65,29 @@ bool same_file(const char* a, const char* b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+bool same_file_as_standard_output(const char* path) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || out == nullptr ||
+      GetFileType(out) != FILE_TYPE_DISK)
+    return false;
+  HANDLE h = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_ID_INFO of_out, of_path;
+  bool known =
+      GetFileInformationByHandleEx(out, FileIdInfo, &of_out, sizeof of_out) &&
+      GetFileInformationByHandleEx(h, FileIdInfo, &of_path, sizeof of_path);
+  CloseHandle(h);
+  // Wine gives volume 0 for a standard output that a POSIX shell opened;
+  // there the file's id alone decides.
+  return known &&
+         (of_out.VolumeSerialNumber == of_path.VolumeSerialNumber ||
+          of_out.VolumeSerialNumber == 0) &&
+         std::memcmp(&of_out.FileId, &of_path.FileId, sizeof of_out.FileId) ==
+             0;
+}
+
 std::uint64_t regular_file_size(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
@@ -71,25 +101,83 @@ std::uint64_t regular_file_size(const char* path) {
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 
+void guard_standard_streams() {
+  // Opened the other way round, /dev/null holds the place of a closed
+  // descriptor and still fails every use as a closed one does (EBADF).
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open, so this one is the lowest free.
+    int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) close(held);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+// What the pause keeps for a signal that ends it.
+termios saved_terminal;
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction saved_actions[std::size(kEndingSignals)];
+bool caught[std::size(kEndingSignals)];
+
+// Gives the terminal its saved settings back, then ends the program as the
+// signal would have.
+void restore_terminal_and_end(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered when this handler returns
+}
+
+// Catches each ending signal that is not ignored, with
+// restore_terminal_and_end; saved_terminal must hold the settings already.
+void catch_ending_signals() {
+  struct sigaction action = {};
+  action.sa_handler = restore_terminal_and_end;
+  sigemptyset(&action.sa_mask);
+  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    caught[i] = sigaction(kEndingSignals[i], nullptr, &saved_actions[i]) == 0 &&
+                saved_actions[i].sa_handler != SIG_IGN &&
+                sigaction(kEndingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+// Gives the ending signals back the actions that catch_ending_signals found.
+void release_ending_signals() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if (caught[i]) sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+}
+
+// Turns off echo and line editing, so that one key is read as it is
+// pressed; returns whether the terminal took the new settings.
+bool enter_raw_mode() {
+  termios t = saved_terminal;
+  t.c_lflag &= ~(ICANON | ECHO);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
 void pause_console() {
   // The POSIX shells have no "PAUSE" command: prompt and wait for one key on
-  // the terminal, in raw mode, restoring its settings afterwards.
+  // the terminal, in raw mode. The signals that could end the wait are
+  // caught before the settings change, so that each way out restores them.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  bool raw = tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
+  if (raw) {
+    catch_ending_signals();
+    raw = enter_raw_mode();
+  }
   std::fputs("A folytatashoz nyomjon meg egy billentyut . . .", stdout);
   std::fflush(stdout);
-  termios saved;
-  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (raw) {
-    termios t = saved;
-    t.c_lflag &= ~(ICANON | ECHO);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    raw = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
-  }
   char key;
   ssize_t ignored = read(STDIN_FILENO, &key, 1);
   (void)ignored;
-  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  release_ending_signals();
   std::fputs("\n", stdout);
   std::fflush(stdout);
 }
@@ -98,6 +186,13 @@ bool same_file(const char* a, const char* b) {
   struct stat sa, sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+bool same_file_as_standard_output(const char* path) {
+  struct stat so, sp;
+  return fstat(STDOUT_FILENO, &so) == 0 && S_ISREG(so.st_mode) &&
+         stat(path, &sp) == 0 && so.st_dev == sp.st_dev &&
+         so.st_ino == sp.st_ino;
 }
 
 std::uint64_t regular_file_size(const char* path) {

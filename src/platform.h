@@ -6,11 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// Readies the standard streams before the program opens any file (POSIX;
+// nothing on Windows): a closed descriptor 0, 1 or 2 is held by /dev/null,
+// opened so that using it fails as on a closed one, and SIGPIPE is ignored,
+// so that a write to a pipe with no reader fails with EPIPE.
+void guard_standard_streams();
+
 // Waits for a key press, as the command interpreter's "PAUSE" does, so that
 // a console window opened for the program stays visible. It waits only when
 // standard input and standard output are both terminals (consoles on
 // Windows), and returns at once otherwise. On Windows it runs "PAUSE" itself;
-// elsewhere it prompts and reads one key.
+// elsewhere it prompts and reads one key in raw mode, and gives the terminal
+// its settings back on every way out: a key, end of input, or SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT, which then end the program as they would.
 void pause_console();
 
 // Whether standard error is a terminal (a console window on Windows).
@@ -43,6 +51,10 @@ class progress_line {
 // Whether the two paths name one existing file, through any spelling or
 // link. False when either does not exist.
 bool same_file(const char* a, const char* b);
+
+// Whether standard output is a regular file and path names that same file,
+// through any spelling or link. False when either is not so.
+bool same_file_as_standard_output(const char* path);
 
 // The size in bytes of the file at path when it is a regular file (or a link
 // to one); 0 when it is anything else (a FIFO, a device, a folder) or cannot

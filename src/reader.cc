@@ -19,6 +19,7 @@ namespace {
 
 int saved_read_errno = 0;
 int saved_write_errno = 0;
+int saved_console_errno = 0;
 
 // The size of the file that open_input opened when it is a regular file, for
 // the next read to reserve by; 0 once a read has begun, or when unknown.
@@ -34,6 +35,17 @@ void write_flushing(std::ostream& os, std::string_view text) {
     os << text.substr(0, end + 1) << std::flush;
     text.remove_prefix(end + 1);
   }
+}
+
+// Runs write, a write to the console, keeping the reason of the console's
+// first failure.
+template <class Write>
+void on_console(Write write) {
+  bool was_good = std::cout.good();
+  errno = 0;
+  write();
+  if (was_good && !std::cout.good() && saved_console_errno == 0)
+    saved_console_errno = errno;
 }
 
 // Whether the last read of inf failed, keeping the reason of the first
@@ -185,12 +197,21 @@ class problem_sink {
 }  // namespace
 
 void write_transcript(std::string_view text) {
-  write_flushing(std::cout, text);
+  write_console(text);
   bool was_good = outf.good();
   errno = 0;
   write_flushing(outf, text);
   if (was_good && !outf.good() && saved_write_errno == 0)
     saved_write_errno = errno;
+}
+
+void write_console(std::string_view text) {
+  on_console([text] { write_flushing(std::cout, text); });
+}
+
+bool console_failed() {
+  on_console([] { std::cout.flush(); });
+  return !std::cout.good();
 }
 
 bool open_input(const char* path) {
@@ -231,3 +252,5 @@ bool read_failed() { return inf.bad() || (inf.fail() && !inf.eof()); }
 int read_errno() { return saved_read_errno; }
 
 int write_errno() { return saved_write_errno; }
+
+int console_errno() { return saved_console_errno; }

@@ -18,6 +18,14 @@ extern std::ofstream outf;
 // followed at once by a flush of the stream it went to.
 void write_transcript(std::string_view text);
 
+// Writes text to the console alone, flushing after every newline as
+// write_transcript does; a failure is kept for console_failed().
+void write_console(std::string_view text);
+
+// Flushes the console; returns whether any write to it has failed (standard
+// output closed, a full device, a pipe with no reader).
+bool console_failed();
+
 // Opens inf on path for reading, as a plain inf.open(path) does; when path
 // names a regular file, its size is kept for the next read_problem (or
 // dropped by the next kinyer). Returns whether inf is open; errno tells why
@@ -55,9 +63,10 @@ void szetvalaszt(std::string token, attribute_list& left,
 // folder); plain end of input is not a failure.
 bool read_failed();
 
-// The system's error number of the first failed read or transcript write of
-// outf, or 0 when none is known.
+// The system's error number of the first failed read, transcript write of
+// outf or write to the console, or 0 when none is known.
 int read_errno();
 int write_errno();
+int console_errno();
 
 #endif  // MORKATEL_READER_H_

@@ -1,9 +1,12 @@
 // Runs the built program on fixture problems and compares the console, the
 // output file, standard error and the exit status byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -192,11 +195,125 @@ TEST_F(EndToEnd, Failures) {
   }
 }
 
+// Puts path, opened with flags, on descriptor fd; for the child of
+// run_program.
+void reopen(int fd, const char* path, int flags) {
+  int opened = open(path, flags);
+  if (opened < 0) _exit(125);
+  dup2(opened, fd);
+  close(opened);
+}
+
+// Makes standard output a pipe whose reader has gone, with SIGPIPE as it is
+// by default; for the child of run_program.
+void stdout_to_broken_pipe() {
+  int ends[2];
+  if (pipe(ends) != 0) _exit(125);
+  dup2(ends[1], 1);
+  close(ends[0]);
+  close(ends[1]);
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+TEST_F(EndToEnd, ConsoleFailures) {
+  const std::string problem = read_file(kData + "/not_preserved.txt");
+  const std::string transcript = read_file(kData + "/not_preserved.out");
+  const std::string closed =
+      "Hiba: a konzolra iras nem sikerult (Bad file descriptor)\n";
+  const std::string full =
+      "Hiba: a konzolra iras nem sikerult (No space left on device)\n";
+  const auto close_stdout = [] { close(1); };
+  struct Case {
+    const char* what;
+    std::function<void()> streams;  // run in the child
+    std::vector<std::string> args;
+    std::string err;
+    std::string out_file;  // what out.txt holds afterwards
+  } cases[] = {
+      // OUT still gets the whole transcript; the failure is told after it.
+      {"standard output a pipe with no reader",
+       stdout_to_broken_pipe,
+       {"in.txt", "out.txt"},
+       "Hiba: a konzolra iras nem sikerult (Broken pipe)\n",
+       transcript},
+      {"standard output closed",
+       close_stdout,
+       {"in.txt", "out.txt"},
+       closed,
+       transcript},
+      {"standard output a full device",
+       [] { reopen(1, "/dev/full", O_WRONLY); },
+       {"in.txt", "out.txt"},
+       full,
+       transcript},
+      // No file the program opens takes the place of a closed descriptor.
+      {"standard input and output closed",
+       [] {
+         close(0);
+         close(1);
+       },
+       {"in.txt", "out.txt"},
+       closed,
+       transcript},
+      // Any other failure is told too, the console's last.
+      {"standard output closed, OUT on a full device",
+       close_stdout,
+       {"in.txt", "/dev/full"},
+       "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space left on "
+       "device)\n" +
+           closed,
+       "earlier content"},
+      {"standard output closed, input missing",
+       close_stdout,
+       {"missing.txt", "out.txt"},
+       "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such file or "
+       "directory)\n",
+       "earlier content"},
+      // Refused before reading. A program that read its own echo would die
+      // of SIGXFSZ at 1 MiB instead of filling the disk.
+      {"standard output appended to the input",
+       [] {
+         reopen(1, "in.txt", O_WRONLY | O_APPEND);
+         rlimit small = {1 << 20, 1 << 20};
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       {"in.txt", "out.txt"},
+       "Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: in.txt\n",
+       "earlier content"},
+      // The usage, help and version lines go to the console too.
+      {"usage line, standard output closed",
+       close_stdout,
+       {},
+       closed,
+       "earlier content"},
+      {"help, standard output a full device",
+       [] { reopen(1, "/dev/full", O_WRONLY); },
+       {"--help"},
+       full,
+       "earlier content"},
+  };
+  for (const Case& c : cases) {
+    remove_tree(dir_);
+    dir_ = make_temp_dir();
+    write_file(at("in.txt"), problem);
+    write_file(at("out.txt"), "earlier content");
+    run_result r = run_program(kProgram, c.args, dir_, c.streams);
+    EXPECT_EQ(r.signal, 0) << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_TRUE(read_file(at("in.txt")) == problem) << c.what << ": in.txt";
+    EXPECT_EQ(read_file(at("out.txt")), c.out_file) << c.what;
+  }
+}
+
 }  // namespace
 
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <utmp.h>
 
 namespace {
 
@@ -214,32 +331,70 @@ bool read_terminal(int master, std::string& seen, const std::string& until) {
   return true;
 }
 
-TEST(Pause, WaitsForAKeyOnATerminal) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
+// Starts the program without arguments on a new terminal, whose two sides
+// are left in master and slave; returns its process id, or -1.
+pid_t start_on_terminal(int& master, int& slave) {
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  pid_t pid = fork();
   if (pid == 0) {
+    close(master);
+    if (login_tty(slave) != 0) _exit(126);
+    alarm(kHangGuardSeconds);  // kept across execl
     execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string seen;
+  return pid;
+}
+
+TEST(Pause, WaitsForAKeyAndRestoresTheTerminal) {
   const std::string prompt = "A folytatashoz nyomjon meg egy billentyut . . .";
-  bool prompted = read_terminal(master, seen, prompt);
-  EXPECT_TRUE(prompted) << "seen: " << seen;
-  // The usage line comes before the prompt; the program still runs.
-  EXPECT_NE(seen.find("morkatel <inputfile> <outputfile>"), std::string::npos);
-  EXPECT_LT(seen.find("<outputfile>"), seen.find(prompt));
-  int wstatus = 0;
-  EXPECT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "ended without a key";
-  if (prompted) {
-    ASSERT_EQ(write(master, "x", 1), 1);
-    read_terminal(master, seen, prompt + "\r\n");
-  } else {
-    kill(pid, SIGKILL);
+  struct Case {
+    const char* what;
+    int signal;  // sent at the prompt; 0: a key is pressed
+  } cases[] = {
+      {"a key", 0},
+      {"SIGINT", SIGINT},
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    termios before, during, after;
+    pid_t pid = start_on_terminal(master, slave);
+    ASSERT_GE(pid, 0) << c.what;
+    ASSERT_EQ(tcgetattr(slave, &before), 0) << c.what;
+    std::string seen;
+    bool prompted = read_terminal(master, seen, prompt);
+    EXPECT_TRUE(prompted) << c.what << ", seen: " << seen;
+    // The usage line comes before the prompt; the program waits, without
+    // echo or line editing.
+    EXPECT_LT(seen.find("<outputfile>"), seen.find(prompt)) << c.what;
+    int wstatus = 0;
+    EXPECT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << c.what << ": no wait";
+    ASSERT_EQ(tcgetattr(slave, &during), 0) << c.what;
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << c.what;
+    if (!prompted) {
+      kill(pid, SIGKILL);
+    } else if (c.signal == 0) {
+      EXPECT_EQ(write(master, "x", 1), 1) << c.what;
+      EXPECT_TRUE(read_terminal(master, seen, prompt + "\r\n")) << c.what;
+    } else {
+      kill(pid, c.signal);
+    }
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid) << c.what;
+    if (c.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << c.what;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == c.signal)
+          << c.what << ": wait status " << wstatus;
+    }
+    ASSERT_EQ(tcgetattr(slave, &after), 0) << c.what;
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << c.what;
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << c.what;
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << c.what;
+    close(master);
+    close(slave);
   }
-  waitpid(pid, &wstatus, 0);
-  close(master);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void remove_tree(const std::string& path) {
 
 run_result run_program(const std::string& program,
                        const std::vector<std::string>& args,
-                       const std::string& cwd) {
+                       const std::string& cwd,
+                       const std::function<void()>& streams) {
   std::string dir = make_temp_dir();
   std::string out_path = dir + "/stdout", err_path = dir + "/stderr";
   pid_t pid = fork();
@@ -74,6 +75,7 @@ run_result run_program(const std::string& program,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (streams) streams();
     alarm(kHangGuardSeconds);  // kept across execv
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -2,6 +2,7 @@
 #ifndef MORKATEL_TEST_UTIL_H_
 #define MORKATEL_TEST_UTIL_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ struct run_result {
 constexpr unsigned kHangGuardSeconds = 300;
 
 // Runs the program with the arguments in folder cwd, standard input from
-// /dev/null, and collects its exit status, standard output and error.
+// /dev/null, and collects its exit status, standard output and error. When
+// given, streams runs in the child in cwd just before the program starts, to
+// change its standard streams (what it leaves of them is collected).
 run_result run_program(const std::string& program,
                        const std::vector<std::string>& args,
-                       const std::string& cwd);
+                       const std::string& cwd,
+                       const std::function<void()>& streams = nullptr);
 
 #endif  // MORKATEL_TEST_UTIL_H_

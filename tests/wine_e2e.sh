@@ -279,6 +279,51 @@ for row in "${errors[@]}"; do
   done
 done
 
+echo "-- standard output the input itself, or failing"
+# name | standard output | standard error (LF) | out.txt holds the transcript
+console_cases=(
+  "standard output appended to the input|append|Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: in.txt|no"
+  "standard output a full device|full|Hiba: a konzolra iras nem sikerult (No space left on device)|yes"
+  "standard output closed|closed|Hiba: a konzolra iras nem sikerult (Bad file descriptor)|yes"
+)
+for row in "${console_cases[@]}"; do
+  IFS='|' read -r name stdout err transcript <<<"$row"
+  for build in "${builds[@]}"; do
+    dir=$(case_dir)
+    cp "$data/not_preserved.txt" "$dir/in.txt"
+    printf 'earlier content' >"$dir/out.txt"
+    cmd=("$linux")
+    convert="cat"
+    if [ "$build" = win ]; then
+      cmd=(wine "$exe")
+      convert=crlf
+    fi
+    # A program that read its own echo would be stopped by the file size
+    # limit (1 MiB) or the time limit.
+    status=0
+    (
+      cd "$dir"
+      ulimit -f 1024
+      case $stdout in
+        append) exec timeout 120 "${cmd[@]}" in.txt out.txt >>in.txt ;;
+        full) exec timeout 120 "${cmd[@]}" in.txt out.txt >/dev/full ;;
+        closed) exec timeout 120 "${cmd[@]}" in.txt out.txt >&- ;;
+      esac
+    ) </dev/null 2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] || problem "exit status $status"
+    printf '%s\n' "$err" | $convert >"$work/want"
+    same_bytes "standard error" "$work/stderr" "$work/want"
+    same_bytes "input" "$dir/in.txt" "$data/not_preserved.txt"
+    if [ "$transcript" = yes ]; then
+      $convert <"$data/not_preserved.out" >"$work/want"
+    else
+      printf 'earlier content' >"$work/want"
+    fi
+    same_bytes "out.txt" "$dir/out.txt" "$work/want"
+    verdict "$name ($build)"
+  done
+done
+
 echo "-- pause"
 for mode in console redirected; do
   dir=$(case_dir)
