@@ -4,7 +4,6 @@
 #define MORKATEL_LOSSLESS_H_
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -22,6 +21,8 @@ class cell_map {
   std::uint32_t find(std::uint64_t key) const;
   // Gives key, which has none yet, its value.
   void insert(std::uint64_t key, std::uint32_t value);
+  // Gives key its value, whether it had one or not.
+  void assign(std::uint64_t key, std::uint32_t value);
   // Calls f(key, value) for every key, in no particular order.
   template <class F>
   void for_each(F f) const {
@@ -68,6 +69,7 @@ class lossless_test {
   std::vector<std::uint32_t> key_candidates(const slices& gains) const;
   bool closure_is_whole(std::uint32_t row, const slices& gains);
   void chase();
+  void chase_wave();
   void probe(std::uint32_t rule, std::uint32_t row);
   bool signature(std::uint32_t rule, std::uint32_t row,
                  std::vector<std::uint32_t>& roots);
@@ -112,9 +114,11 @@ class lossless_test {
   std::vector<std::uint32_t> distinguished_cells_;  // per row
   bool lossless_ = false;
 
-  // Rows whose cell in a column has changed symbol, and per rule the rows
-  // last seen with each signature (keyed by its hash).
-  std::deque<std::pair<std::uint32_t, std::uint32_t>> changed_;
+  // Rows whose cell in a column has changed symbol since the last wave, the
+  // (rule, row) lookups already due in this one (value 1), and per rule the
+  // rows last seen with each signature (keyed by its hash).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_;
+  cell_map pending_;
   std::unordered_multimap<std::uint64_t, std::uint32_t> groups_;
   std::vector<std::uint32_t> roots_, other_roots_;
   std::vector<std::uint32_t> smallest_;  // per root, once asked
