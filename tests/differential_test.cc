@@ -362,6 +362,13 @@ const family_case kFamilies[] = {
     {"chain_tags_derivable_start", 8, false},
     {"chain_tags_derivable_tags", 8, false},
     {"wide_gain", 12, true},
+    {"chase_relay", 6, true},
+    {"chase_b_chain", 16, false},
+    {"chase_fanout", 12, false},
+    {"chase_candidates", 12, false},
+    {"chase_empty_full", 16, false},
+    {"chase_shared_left", 16, false},
+    {"dead_chain_lost_first", 16, false},
     {"one_byte_schemas", 30, false},
     {"commas", 64, false},
 };
