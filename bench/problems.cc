@@ -313,18 +313,25 @@ std::string chase_relay(int n) {
 // c0 agree on one symbol of their own in c1, then in c2, and so on to c_n,
 // where c0,c_n makes it distinguished; the way back makes them
 // distinguished on each c_i, and c_n brings the q names.
-std::string chase_b_chain(int n) {
-  std::string text = "k,c0\n";
+std::string chase_b_chain_text(int n, bool wide) {
+  std::string text = "k,c0\n", last = "c0," + named("c", n) + "\n", all;
   for (int j = 0; j < n; ++j) text += "c0," + named("q", j) + "\n";
-  text += "c0," + named("c", n) + "\n";
-  for (int i = 1; i <= n; ++i) text += (i > 1 ? "," : "") + named("c", i);
-  text += "\n\n";
+  for (int i = 1; i <= n; ++i) all += (i > 1 ? "," : "") + named("c", i);
+  text += wide ? all + "\n" + last + "\n" : last + all + "\n\n";
+  if (wide) text += all + "->k\n";
   for (int i = 0; i < n; ++i)
     text += named("c", i) + "->" + named("c", i + 1) + "\n";
   for (int i = n - 1; i >= 1; --i)
     text += named("c", i + 1) + "->" + named("c", i) + "\n";
   return text + named("c", n) + "->" + joined("q", n) + "\n";
 }
+
+std::string chase_b_chain(int n) { return chase_b_chain_text(n, false); }
+
+// chase_b_chain with c1,...,c_n->k first, and the schema c1,...,c_n before
+// c0,c_n, so that c1 to c_n come in the order of the rows' steps: each step
+// of each row looks the rule up again, one more name of it each time.
+std::string chase_b_chain_wide(int n) { return chase_b_chain_text(n, true); }
 
 // The schemas w,r0,v, w,r_i for 0 < i < n and v,x0,...,x(n-1); w->x0,...,
 // x(n-1) and x0,...,x(n-1)->r0,...,r(n-1). Lossy: the w rows agree on
@@ -422,6 +429,9 @@ const struct {
     // Lossless only through a chain of n equalities of symbols of the
     // rows' own, one column after the other; frozen rows show nothing.
     {"chase_b_chain", chase_b_chain},
+    // chase_b_chain with a rule whose left side holds the whole chain: each
+    // step of every row computes more of its signature again.
+    {"chase_b_chain_wide", chase_b_chain_wide},
     // Lossy, the rows linked and a row whose closure is the universe: the
     // chase equates n cells in each of n rows twice over.
     {"chase_fanout", chase_fanout},

@@ -65,6 +65,8 @@
 //            c1,...,c_n; c_i->c_(i+1) for i < n, c_(i+1)->c_i for i >= 1,
 //            c_n->q0,...,q(n-1): lossless through n equalities of symbols
 //            of the rows' own, column after column;
+//   chase_b_chain_wide: chase_b_chain with c1,...,c_n->k first, and the
+//            schema c1,...,c_n before c0,c_n;
 //   chase_fanout: the schemas w,r0,v, w,r_i for 0 < i < n and
 //            v,x0,...,x(n-1); w->x0,...,x(n-1), x0,...,x(n-1)->r0,...,r(n-1):
 //            lossy, the rows linked, the closure of w,r0,v the universe;

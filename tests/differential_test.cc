@@ -364,6 +364,7 @@ const family_case kFamilies[] = {
     {"wide_gain", 12, true},
     {"chase_relay", 6, true},
     {"chase_b_chain", 16, false},
+    {"chase_b_chain_wide", 16, false},
     {"chase_fanout", 12, false},
     {"chase_candidates", 12, false},
     {"chase_empty_full", 16, false},
