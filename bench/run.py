@@ -77,6 +77,7 @@ SERIES = {
     "wide_gain": (doubling(50, 400), [25]),
     "chase_relay": (doubling(2000, 32000), [200]),
     "chase_b_chain": (doubling(4000, 64000), [200]),
+    "chase_b_chain_wide": (doubling(4000, 64000), [100]),
     "chase_fanout": (doubling(1500, 24000), [100]),
     "chase_candidates": (doubling(1500, 24000), [100]),
     "chase_empty_full": (doubling(10000, 160000), [1000]),
@@ -124,7 +125,8 @@ OPTIONS_SIZES = {
     # The chase families: the chase is quadratic or worse in n, so -l is
     # timed far below the sizes of the plain series; the lossy ones also
     # keep their tableaux to tens of MiB.
-    "chase_relay": 500, "chase_b_chain": 1000, "chase_fanout": 250,
+    "chase_relay": 500, "chase_b_chain": 1000,
+    "chase_b_chain_wide": 250, "chase_fanout": 250,
     "chase_candidates": 250, "chase_empty_full": 2000,
     "chase_shared_left": 2000, "dead_chain_lost_first": 2000,
 }
