@@ -285,6 +285,111 @@ std::string wide_gain(int n) {
   return head + middle + dependencies + text.substr(tested);
 }
 
+// The names stem0,...,stem(n-1), each after a comma: the tail of a token.
+std::string listed(const char* stem, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "," + named(stem, i);
+  return text;
+}
+
+// The schema k,g0 and, for i < n, p_i,g_i and p_i,g_(i+1); p_i->g_i,
+// g_i->g_(i+1) and g_(i+1)->p_i. The row k,g0 only gains g_(i+1) once the
+// row p_i,g_(i+1) has agreed with p_i,g_i on p_i, so no step lies inside one
+// schema; meanwhile every other row gains every name but k too.
+std::string chase_relay(int n) {
+  std::string schemas = "k,g0\n", dependencies;
+  for (int i = 0; i < n; ++i) {
+    const std::string p = named("p", i), g = named("g", i),
+                      next = named("g", i + 1);
+    schemas += p + "," + g + "\n" + p + "," + next + "\n";
+    dependencies +=
+        p + "->" + g + "\n" + g + "->" + next + "\n" + next + "->" + p + "\n";
+  }
+  return schemas + "\n" + dependencies;
+}
+
+// The schemas k,c0, c0,q_j for j < n, c0,c_n and c1,...,c_n; c_i->c_(i+1)
+// for i < n, c_(i+1)->c_i for i >= 1, c_n->q0,...,q(n-1). The rows holding
+// c0 agree on one symbol of their own in c1, then in c2, and so on to c_n,
+// where c0,c_n makes it distinguished; the way back makes them
+// distinguished on each c_i, and c_n brings the q names.
+std::string chase_b_chain_text(int n, bool wide) {
+  std::string text = "k,c0\n", last = "c0," + named("c", n) + "\n", all;
+  for (int j = 0; j < n; ++j) text += "c0," + named("q", j) + "\n";
+  for (int i = 1; i <= n; ++i) all += (i > 1 ? "," : "") + named("c", i);
+  text += wide ? all + "\n" + last + "\n" : last + all + "\n\n";
+  if (wide) text += all + "->k\n";
+  for (int i = 0; i < n; ++i)
+    text += named("c", i) + "->" + named("c", i + 1) + "\n";
+  for (int i = n - 1; i >= 1; --i)
+    text += named("c", i + 1) + "->" + named("c", i) + "\n";
+  return text + named("c", n) + "->" + joined("q", n) + "\n";
+}
+
+std::string chase_b_chain(int n) { return chase_b_chain_text(n, false); }
+
+// chase_b_chain with c1,...,c_n->k first, and the schema c1,...,c_n before
+// c0,c_n, so that c1 to c_n come in the order of the rows' steps: each step
+// of each row looks the rule up again, one more name of it each time.
+std::string chase_b_chain_wide(int n) { return chase_b_chain_text(n, true); }
+
+// The schemas w,r0,v, w,r_i for 0 < i < n and v,x0,...,x(n-1); w->x0,...,
+// x(n-1) and x0,...,x(n-1)->r0,...,r(n-1). Lossy: the w rows agree on
+// symbols of their own in every x column and then take every r name, but
+// never an x one.
+std::string chase_fanout(int n) {
+  std::string text = "w,r0,v\n";
+  for (int i = 1; i < n; ++i) text += "w," + named("r", i) + "\n";
+  text += "v" + listed("x", n) + "\n\n";
+  return text + "w->" + joined("x", n) + "\n" + joined("x", n) + "->" +
+         joined("r", n) + "\n";
+}
+
+// chase_fanout with the schema v,x0,...,x(n-1),u,z, and u->z,v and z->u: v
+// is gained too, so every w row may be a key row, and none is.
+std::string chase_candidates(int n) {
+  std::string text = "w,r0,v\n";
+  for (int i = 1; i < n; ++i) text += "w," + named("r", i) + "\n";
+  text += "v" + listed("x", n) + ",u,z\n\n";
+  return text + "w->" + joined("x", n) + "\n" + joined("x", n) + "->" +
+         joined("r", n) + "\nu->z,v\nz->u\n";
+}
+
+// The schemas k,v,y, v,x_i for i < n and v,e0,...,e(n-1); ->e0,...,e(n-1),
+// v,e0,...,e(n-1)->y and k->x0,...,x(n-1): every e column is made
+// distinguished in every row, one column at a time.
+std::string chase_empty_full(int n) {
+  std::string text = "k,v,y\n";
+  for (int i = 0; i < n; ++i) text += "v," + named("x", i) + "\n";
+  text += "v" + listed("e", n) + "\n\n";
+  text += "->" + joined("e", n) + "\n";
+  text += "v" + listed("e", n) + "->y\n";
+  return text + "k->" + joined("x", n) + "\n";
+}
+
+// The schemas k,w, w,h and w,x_j,y_j for j < n; k->w,h,x0,y0,...,
+// w->h and h,x_j->y_j for j < n: each row that becomes distinguished on h
+// is looked up under all n rules that hold h.
+std::string chase_shared_left(int n) {
+  std::string text = "k,w\nw,h\n", everything = "w,h";
+  for (int j = 0; j < n; ++j) {
+    const std::string x = named("x", j), y = named("y", j);
+    text += "w," + x + "," + y + "\n";
+    everything += "," + x + "," + y;
+  }
+  text += "\nk->" + everything + "\nw->h\n";
+  for (int j = 0; j < n; ++j)
+    text += "h," + named("x", j) + "->" + named("y", j) + "\n";
+  return text;
+}
+
+// dead_chain with d0->d1 first: lost at once, so only a list of every lost
+// dependency walks the chain.
+std::string dead_chain_lost_first(int n) {
+  return dead_chain_schemas(n) + "\nd0->d1\n" + chain_dependencies(n) +
+         chain_shortcuts(n);
+}
+
 std::string one_byte_schemas(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += {static_cast<char>('a' + i % 26), '\n'};
@@ -318,6 +423,31 @@ const struct {
     {"chain_tags_derivable_start", chain_tags_derivable_start},
     {"chain_tags_derivable_tags", chain_tags_derivable_tags},
     {"wide_gain", wide_gain},
+    // Lossless, but no key row is shown by frozen rows: the chase makes
+    // every row but one distinguished on nearly every column first.
+    {"chase_relay", chase_relay},
+    // Lossless only through a chain of n equalities of symbols of the
+    // rows' own, one column after the other; frozen rows show nothing.
+    {"chase_b_chain", chase_b_chain},
+    // chase_b_chain with a rule whose left side holds the whole chain: each
+    // step of every row computes more of its signature again.
+    {"chase_b_chain_wide", chase_b_chain_wide},
+    // Lossy, the rows linked and a row whose closure is the universe: the
+    // chase equates n cells in each of n rows twice over.
+    {"chase_fanout", chase_fanout},
+    // chase_fanout where every w row may be a key row and none is: the
+    // search for one gives up at its budget of work.
+    {"chase_candidates", chase_candidates},
+    // An empty left side with n names on the right: each column made full
+    // goes through every row, and the rule holding them all is looked up
+    // again after each.
+    {"chase_empty_full", chase_empty_full},
+    // n rules sharing the left name h: each row's change on h is looked up
+    // under every one of them.
+    {"chase_shared_left", chase_shared_left},
+    // The first dependency lost: the plain run stops there, -e walks the
+    // whole of dead_chain.
+    {"dead_chain_lost_first", dead_chain_lost_first},
     {"one_byte_schemas", one_byte_schemas},
     {"commas", commas},
 };

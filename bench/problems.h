@@ -56,6 +56,28 @@
 // so the verdict comes once the other dependencies are decided):
 //   dead_chain_gainable, dead_chain_one_gainable, hub_gainable.
 //
+// Problems that make the lossless decision long (-l), each past the
+// shortcuts before the chase:
+//   chase_relay: the schema k,g0 and, for i < n, p_i,g_i and p_i,g_(i+1);
+//            p_i->g_i, g_i->g_(i+1), g_(i+1)->p_i: lossless, yet no step of
+//            the key row's lies inside one schema;
+//   chase_b_chain: the schemas k,c0, c0,q_j for j < n, c0,c_n and
+//            c1,...,c_n; c_i->c_(i+1) for i < n, c_(i+1)->c_i for i >= 1,
+//            c_n->q0,...,q(n-1): lossless through n equalities of symbols
+//            of the rows' own, column after column;
+//   chase_b_chain_wide: chase_b_chain with c1,...,c_n->k first, and the
+//            schema c1,...,c_n before c0,c_n;
+//   chase_fanout: the schemas w,r0,v, w,r_i for 0 < i < n and
+//            v,x0,...,x(n-1); w->x0,...,x(n-1), x0,...,x(n-1)->r0,...,r(n-1):
+//            lossy, the rows linked, the closure of w,r0,v the universe;
+//   chase_candidates: chase_fanout with u,z in the x schema, u->z,v and
+//            z->u: every w row may be a key row, and none is;
+//   chase_empty_full: the schemas k,v,y, v,x_i for i < n, v,e0,...,e(n-1);
+//            ->e0,...,e(n-1), v,e0,...,e(n-1)->y, k->x0,...,x(n-1);
+//   chase_shared_left: the schemas k,w, w,h, w,x_j,y_j for j < n;
+//            k->w,h,x0,y0,..., w->h, h,x_j->y_j for j < n;
+//   dead_chain_lost_first: dead_chain with d0->d1 first, lost at once.
+//
 // Problems of many small tokens or names, for the memory a problem takes:
 //   one_byte_schemas: n schemas, each a single one-byte name going round
 //            a..z, and the one dependency a->b;

@@ -75,6 +75,14 @@ SERIES = {
     "chain_tags_derivable_start": (doubling(50, 400), [25]),
     "chain_tags_derivable_tags": (doubling(50, 400), [25]),
     "wide_gain": (doubling(50, 400), [25]),
+    "chase_relay": (doubling(2000, 32000), [200]),
+    "chase_b_chain": (doubling(4000, 64000), [200]),
+    "chase_b_chain_wide": (doubling(4000, 64000), [100]),
+    "chase_fanout": (doubling(1500, 24000), [100]),
+    "chase_candidates": (doubling(1500, 24000), [100]),
+    "chase_empty_full": (doubling(10000, 160000), [1000]),
+    "chase_shared_left": (doubling(6000, 96000), [1000]),
+    "dead_chain_lost_first": (doubling(4000, 64000), [200]),
     "one_byte_schemas": (doubling(16000, 256000), [4000]),
     "commas": (doubling(250000, 4000000), [100000]),
 }
@@ -114,6 +122,13 @@ OPTIONS_SIZES = {
     "dead_chain_gainable": 1000, "dead_chain_one": 2000,
     "dead_chain_one_gainable": 2000, "hub": 1000, "hub_gainable": 1000,
     "chain_tags": 500, "one_byte_schemas": 64000,
+    # The chase families: the chase is quadratic or worse in n, so -l is
+    # timed far below the sizes of the plain series; the lossy ones also
+    # keep their tableaux to tens of MiB.
+    "chase_relay": 500, "chase_b_chain": 1000,
+    "chase_b_chain_wide": 250, "chase_fanout": 250,
+    "chase_candidates": 250, "chase_empty_full": 2000,
+    "chase_shared_left": 2000, "dead_chain_lost_first": 2000,
 }
 
 # Against a baseline: where the baseline is within this many times the floor
