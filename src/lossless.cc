@@ -41,18 +41,6 @@ void cell_map::insert(std::uint64_t key, std::uint32_t value) {
   ++count_;
 }
 
-void cell_map::assign(std::uint64_t key, std::uint32_t value) {
-  if (!keys_.empty()) {
-    for (std::size_t k = slot(key); keys_[k] != kEmpty;
-         k = (k + 1) & (keys_.size() - 1))
-      if (keys_[k] == key) {
-        values_[k] = value;
-        return;
-      }
-  }
-  insert(key, value);
-}
-
 void cell_map::grow() {
   std::vector<std::uint64_t> keys(std::max<std::size_t>(64, 2 * keys_.size()),
                                   kEmpty);
@@ -335,25 +323,28 @@ void lossless_test::chase() {
 
 void lossless_test::chase_wave() {
   // The rows whose cells changed are looked up again under each rule whose
-  // left side holds the column, once per rule and row however many of its
-  // cells changed since the last look.
+  // left side holds a changed column: a row once per rule in a wave, however
+  // many of its cells changed since its last look.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
   changed.swap(changed_);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> lookups;
-  for (const auto& [row, column] : changed) {
-    if (full_[column]) continue;
-    for (const std::uint32_t* rule = occurrences_.first(column);
-         rule != occurrences_.last(column); ++rule) {
-      const std::uint64_t key = cell_key(*rule, row);
-      if (open_left_[*rule] == 0 || pending_.find(key) == 1) continue;
-      pending_.assign(key, 1);
-      lookups.emplace_back(*rule, row);
+  std::sort(changed.begin(), changed.end());
+  if (looked_up_.size() != left_.size()) looked_up_.assign(left_.size(), 0);
+  for (std::size_t k = 0; k < changed.size() && !lossless_;) {
+    const std::uint32_t row = changed[k].first;
+    if (++look_ == 0) {  // the stamps wrapped around: start afresh
+      std::fill(looked_up_.begin(), looked_up_.end(), 0);
+      look_ = 1;
     }
-  }
-  for (std::size_t k = 0; k < lookups.size() && !lossless_; ++k) {
-    const auto [rule, row] = lookups[k];
-    pending_.assign(cell_key(rule, row), 0);
-    probe(rule, row);
+    for (; k < changed.size() && changed[k].first == row; ++k) {
+      const std::uint32_t column = changed[k].second;
+      if (full_[column]) continue;
+      for (const std::uint32_t* rule = occurrences_.first(column);
+           rule != occurrences_.last(column) && !lossless_; ++rule) {
+        if (open_left_[*rule] == 0 || looked_up_[*rule] == look_) continue;
+        looked_up_[*rule] = look_;
+        probe(*rule, row);
+      }
+    }
   }
 }
 

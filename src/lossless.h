@@ -21,8 +21,6 @@ class cell_map {
   std::uint32_t find(std::uint64_t key) const;
   // Gives key, which has none yet, its value.
   void insert(std::uint64_t key, std::uint32_t value);
-  // Gives key its value, whether it had one or not.
-  void assign(std::uint64_t key, std::uint32_t value);
   // Calls f(key, value) for every key, in no particular order.
   template <class F>
   void for_each(F f) const {
@@ -114,11 +112,12 @@ class lossless_test {
   std::vector<std::uint32_t> distinguished_cells_;  // per row
   bool lossless_ = false;
 
-  // Rows whose cell in a column has changed symbol since the last wave, the
-  // (rule, row) lookups already due in this one (value 1), and per rule the
-  // rows last seen with each signature (keyed by its hash).
+  // (row, column) of the cells that changed symbol since the last wave; per
+  // rule, the stamp of the row's look in which it was last looked up; and
+  // per rule the rows last seen with each signature (keyed by its hash).
   std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_;
-  cell_map pending_;
+  std::vector<std::uint32_t> looked_up_;
+  std::uint32_t look_ = 0;
   std::unordered_multimap<std::uint64_t, std::uint32_t> groups_;
   std::vector<std::uint32_t> roots_, other_roots_;
   std::vector<std::uint32_t> smallest_;  // per root, once asked
