@@ -149,12 +149,52 @@ bool lossless_test::decide(bool need_tableau) {
 bool lossless_test::may_be_lossless() {
   // Rows of schemas that share no name, linked by no chain of such, never
   // agree on a column unless an empty left side makes every row agree; and
-  // a wholly distinguished row holds every name no rule gains, and its
-  // closure is the universe. Rows are tried within the budget of work.
+  // a wholly distinguished row holds every name that can never be
+  // distinguished outside the rows that hold it, and its closure is the
+  // universe. Rows are tried within the budget of work.
   if (!rows_connected()) return false;
-  for (std::uint32_t row : key_candidates(right_)) {
+  for (std::uint32_t row : key_candidates(spreading_names())) {
     if (work_ >= budget_) return true;
     if (closure_is_whole(row, right_)) return true;
+  }
+  return false;
+}
+
+std::vector<char> lossless_test::spreading_names() {
+  // A name that no right side holds is never equated, so rows agree on it
+  // only where both hold it; a rule whose left side holds such names moves
+  // a distinguished cell only among the rows that hold them. A name y is
+  // distinguished outside its own rows only through a rule without such
+  // names on its left, or one whose such names some row holds beside y.
+  // Past the budget, every right name is taken to spread.
+  std::vector<char> gained(p_.names.size(), 0), spreads(p_.names.size(), 0);
+  for (std::uint32_t n : right_.items) gained[n] = 1;
+  std::vector<std::uint32_t> fixed;
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
+    fixed.clear();
+    for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x)
+      if (!gained[*x]) fixed.push_back(*x);
+    for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
+         ++y)
+      if (!spreads[*y])
+        spreads[*y] =
+            fixed.empty() || work_ >= budget_ || some_row_holds(fixed, *y);
+  }
+  return spreads;
+}
+
+bool lossless_test::some_row_holds(const std::vector<std::uint32_t>& names,
+                                   std::uint32_t also) {
+  std::uint32_t rarest = also;
+  for (std::uint32_t n : names)
+    if (schemas_of_.length(n) < schemas_of_.length(rarest)) rarest = n;
+  for (const std::uint32_t* r = schemas_of_.first(rarest);
+       r != schemas_of_.last(rarest); ++r) {
+    work_ += names.size() + 1;
+    if (holds(*r, also) &&
+        std::all_of(names.begin(), names.end(),
+                    [&](std::uint32_t n) { return holds(*r, n); }))
+      return true;
   }
   return false;
 }
@@ -205,7 +245,9 @@ bool lossless_test::frozen_rows_give_key() {
     }
     gains.close_slice();
   }
-  for (std::uint32_t row : key_candidates(gains)) {
+  std::vector<char> gained(p_.names.size(), 0);
+  for (std::uint32_t n : gains.items) gained[n] = 1;
+  for (std::uint32_t row : key_candidates(gained)) {
     if (work_ >= budget_) break;
     if (closure_is_whole(row, gains)) return true;
   }
@@ -213,9 +255,7 @@ bool lossless_test::frozen_rows_give_key() {
 }
 
 std::vector<std::uint32_t> lossless_test::key_candidates(
-    const slices& gains) const {
-  std::vector<char> gained(p_.names.size(), 0);
-  for (std::uint32_t n : gains.items) gained[n] = 1;
+    const std::vector<char>& gained) const {
   std::vector<std::uint32_t> never, rows;
   for (std::uint32_t n = 0; n < p_.names.size(); ++n)
     if (in_universe_[n] && !gained[n]) never.push_back(n);

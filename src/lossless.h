@@ -64,7 +64,13 @@ class lossless_test {
   bool may_be_lossless();
   bool rows_connected() const;
   bool frozen_rows_give_key();
-  std::vector<std::uint32_t> key_candidates(const slices& gains) const;
+  std::vector<char> spreading_names();
+  bool some_row_holds(const std::vector<std::uint32_t>& names,
+                      std::uint32_t also);
+  // The rows that hold every universe name not marked in gained; every row
+  // when all are marked.
+  std::vector<std::uint32_t> key_candidates(
+      const std::vector<char>& gained) const;
   bool closure_is_whole(std::uint32_t row, const slices& gains);
   void chase();
   void chase_wave();
