@@ -156,7 +156,7 @@ class closure_engine {
   }
 
   // The universe names of the left sides of the dependencies that share
-  // dependency i's key text, each once (order unspecified).
+  // dependency i's key text, each once, in no particular order.
   void key_names(std::uint32_t i, std::vector<std::uint32_t>& out) const;
 
  private:

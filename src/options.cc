@@ -4,13 +4,13 @@
 
 namespace {
 
-struct option_spec {
+struct known_option {
   char short_name;
   const char* long_name;
   bool options::*flag;
 };
 
-const option_spec kOptions[] = {
+const known_option kOptions[] = {
     {'e', "explain", &options::explain},
     {'l', "lossless", &options::lossless},
     {'h', "help", &options::help},
@@ -18,22 +18,22 @@ const option_spec kOptions[] = {
 };
 
 // Sets the option's flag; returns whether reading goes on.
-bool take(options& o, const option_spec& spec) {
-  o.*spec.flag = true;
+bool take(options& o, const known_option& known) {
+  o.*known.flag = true;
   return !o.help && !o.version;
 }
 
-const option_spec* long_option(const char* name) {
+const known_option* long_option(const char* name) {
   const std::size_t length = std::strlen(name);
   if (length == 0) return nullptr;
-  for (const option_spec& spec : kOptions)
-    if (std::strncmp(spec.long_name, name, length) == 0) return &spec;
+  for (const known_option& known : kOptions)
+    if (std::strncmp(known.long_name, name, length) == 0) return &known;
   return nullptr;
 }
 
-const option_spec* short_option(char c) {
-  for (const option_spec& spec : kOptions)
-    if (spec.short_name == c) return &spec;
+const known_option* short_option(char c) {
+  for (const known_option& known : kOptions)
+    if (known.short_name == c) return &known;
   return nullptr;
 }
 
@@ -41,20 +41,20 @@ const option_spec* short_option(char c) {
 // whether reading goes on.
 bool take_argument(options& o, const char* arg) {
   if (arg[1] == '-') {
-    const option_spec* spec = long_option(arg + 2);
-    if (spec == nullptr) {
+    const known_option* known = long_option(arg + 2);
+    if (known == nullptr) {
       o.unknown = arg;
       return false;
     }
-    return take(o, *spec);
+    return take(o, *known);
   }
   for (const char* c = arg + 1; *c != '\0'; ++c) {
-    const option_spec* spec = short_option(*c);
-    if (spec == nullptr) {
+    const known_option* known = short_option(*c);
+    if (known == nullptr) {
       o.unknown = std::string("-") + *c;
       return false;
     }
-    if (!take(o, *spec)) return false;
+    if (!take(o, *known)) return false;
   }
   return true;
 }
