@@ -11,22 +11,7 @@
 
 namespace {
 
-const char kPreserved[] = "Fuggosegorzo";
-const char kLost[] = "Nem orzi meg";
-
 void write_line(const std::string& line) { write_transcript("\n" + line); }
-
-// The names of p in byte order: rank[id] is the place of name id.
-std::vector<std::uint32_t> byte_order_ranks(const name_table& names) {
-  std::vector<std::uint32_t> ids(names.size());
-  for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
-  std::sort(ids.begin(), ids.end(), [&names](std::uint32_t a, std::uint32_t b) {
-    return names.name(a) < names.name(b);
-  });
-  std::vector<std::uint32_t> rank(ids.size());
-  for (std::uint32_t i = 0; i < ids.size(); ++i) rank[ids[i]] = i;
-  return rank;
-}
 
 // "{A,B}": the distinct names of ids in byte order, joined by commas.
 std::string name_set(const name_table& names,
@@ -45,7 +30,7 @@ std::string name_set(const name_table& names,
 }
 
 // Writes the lines of the lost dependencies as they are found, the verdict
-// before the first; returns whether every dependency is preserved.
+// before the first.
 class lost_dependency_writer {
  public:
   explicit lost_dependency_writer(const compact_problem& p)
@@ -54,7 +39,7 @@ class lost_dependency_writer {
   void write(std::uint32_t i, const std::vector<std::uint32_t>& z) {
     if (rank_.empty()) {
       rank_ = byte_order_ranks(p_.names);
-      write_line(kLost);
+      write_verdict(false);
       write_line("");
     }
     for (std::uint32_t n : z) in_z_[n] = 1;
@@ -73,7 +58,8 @@ class lost_dependency_writer {
   std::vector<std::uint32_t> rank_;
 };
 
-bool explain_lost(const compact_problem& p) {
+// Tests every dependency, writing the verdict and the lost ones.
+void explain_lost(const compact_problem& p) {
   preservation_test test(p);
   test.keep_z(true);
   lost_dependency_writer writer(p);
@@ -88,17 +74,20 @@ bool explain_lost(const compact_problem& p) {
       writer.write(i, test.z());
     }
   }
-  if (preserved) write_line(kPreserved);
-  return preserved;
+  if (preserved) write_verdict(true);
 }
 
 }  // namespace
+
+void write_verdict(bool preserved) {
+  write_line(preserved ? "Fuggosegorzo" : "Nem orzi meg");
+}
 
 void write_answers(const compact_problem& p, answer_options o) {
   if (o.explain) {
     explain_lost(p);
   } else {
-    write_line(Fuggorzo(p) ? kPreserved : kLost);
+    write_verdict(Fuggorzo(p));
   }
   if (!o.lossless) return;
   lossless_test chase(p);

@@ -9,6 +9,10 @@ struct answer_options {
   bool lossless = false;  // decide whether the decomposition is lossless
 };
 
+// Writes the verdict line to the transcript: a newline, then
+// "Fuggosegorzo" or "Nem orzi meg".
+void write_verdict(bool preserved);
+
 // Decides p and writes to the transcript, each line as a newline and the
 // line: the verdict; with explain, when a dependency is lost, an empty line
 // and one "Elveszett: ..." line per lost dependency in list order; with

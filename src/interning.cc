@@ -1,5 +1,6 @@
 #include "interning.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <random>
@@ -145,4 +146,15 @@ std::uint32_t name_table::find(std::string_view name) const {
   return ids_.find(keyed_hash(name), [&](std::uint32_t other) {
     return this->name(other) == name;
   });
+}
+
+std::vector<std::uint32_t> byte_order_ranks(const name_table& names) {
+  std::vector<std::uint32_t> ids(names.size());
+  for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
+  std::sort(ids.begin(), ids.end(), [&names](std::uint32_t a, std::uint32_t b) {
+    return names.name(a) < names.name(b);
+  });
+  std::vector<std::uint32_t> rank(ids.size());
+  for (std::uint32_t i = 0; i < ids.size(); ++i) rank[ids[i]] = i;
+  return rank;
 }

@@ -133,4 +133,8 @@ class name_table {
   tagged_id_table ids_;
 };
 
+// Per id of the table, the place of its name among all of them in byte
+// order (unsigned bytes, a prefix first): 0 for the first.
+std::vector<std::uint32_t> byte_order_ranks(const name_table& names);
+
 #endif  // MORKATEL_INTERNING_H_

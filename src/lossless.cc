@@ -178,22 +178,23 @@ std::vector<char> lossless_test::spreading_names() {
          ++y)
       if (!spreads[*y])
         spreads[*y] =
-            fixed.empty() || work_ >= budget_ || some_row_holds(fixed, *y);
+            fixed.empty() || work_ >= budget_ ||
+            some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
   }
   return spreads;
 }
 
-bool lossless_test::some_row_holds(const std::vector<std::uint32_t>& names,
+bool lossless_test::some_row_holds(const std::uint32_t* first,
+                                   const std::uint32_t* last,
                                    std::uint32_t also) {
   std::uint32_t rarest = also;
-  for (std::uint32_t n : names)
-    if (schemas_of_.length(n) < schemas_of_.length(rarest)) rarest = n;
+  for (const std::uint32_t* n = first; n != last; ++n)
+    if (schemas_of_.length(*n) < schemas_of_.length(rarest)) rarest = *n;
   for (const std::uint32_t* r = schemas_of_.first(rarest);
        r != schemas_of_.last(rarest); ++r) {
-    work_ += names.size() + 1;
+    work_ += (last - first) + 1;
     if (holds(*r, also) &&
-        std::all_of(names.begin(), names.end(),
-                    [&](std::uint32_t n) { return holds(*r, n); }))
+        std::all_of(first, last, [&](std::uint32_t n) { return holds(*r, n); }))
       return true;
   }
   return false;
@@ -227,22 +228,9 @@ bool lossless_test::frozen_rows_give_key() {
   slices gains;
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     for (const std::uint32_t* y = right_.first(rule);
-         y != right_.last(rule) && work_ < budget_; ++y) {
-      std::uint32_t rarest = *y;
-      for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule);
-           ++x)
-        if (schemas_of_.length(*x) < schemas_of_.length(rarest)) rarest = *x;
-      for (const std::uint32_t* r = schemas_of_.first(rarest);
-           r != schemas_of_.last(rarest); ++r) {
-        work_ += left_.length(rule) + 1;
-        if (holds(*r, *y) &&
-            std::all_of(left_.first(rule), left_.last(rule),
-                        [&](std::uint32_t n) { return holds(*r, n); })) {
-          gains.push(*y);
-          break;
-        }
-      }
-    }
+         y != right_.last(rule) && work_ < budget_; ++y)
+      if (some_row_holds(left_.first(rule), left_.last(rule), *y))
+        gains.push(*y);
     gains.close_slice();
   }
   std::vector<char> gained(p_.names.size(), 0);
@@ -544,10 +532,10 @@ void lossless_test::write_tableau(
   std::vector<std::uint32_t> columns;
   for (std::uint32_t n = 0; n < p_.names.size(); ++n)
     if (in_universe_[n]) columns.push_back(n);
-  std::sort(columns.begin(), columns.end(),
-            [this](std::uint32_t a, std::uint32_t b) {
-              return p_.names.name(a) < p_.names.name(b);
-            });
+  const std::vector<std::uint32_t> rank = byte_order_ranks(p_.names);
+  std::sort(
+      columns.begin(), columns.end(),
+      [&rank](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; });
   std::vector<std::uint32_t> place(p_.names.size(), kNone);
   std::string text;
   for (std::uint32_t k = 0; k < columns.size(); ++k) {

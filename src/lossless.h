@@ -65,7 +65,8 @@ class lossless_test {
   bool rows_connected() const;
   bool frozen_rows_give_key();
   std::vector<char> spreading_names();
-  bool some_row_holds(const std::vector<std::uint32_t>& names,
+  // Whether some row holds also and every name of [first, last).
+  bool some_row_holds(const std::uint32_t* first, const std::uint32_t* last,
                       std::uint32_t also);
   // The rows that hold every universe name not marked in gained; every row
   // when all are marked.

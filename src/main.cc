@@ -71,8 +71,7 @@ bool answer(const options& o) {
   if (!o.explain && !o.lossless) {
     const bool preserved = MORKATEL_DECISION();
     if (read_failed()) return false;
-    write_transcript(std::string("\n") +
-                     (preserved ? "Fuggosegorzo" : "Nem orzi meg"));
+    write_verdict(preserved);
     return true;
   }
   compact_problem p;

@@ -182,17 +182,25 @@ void pause_console() {
   std::fflush(stdout);
 }
 
+namespace {
+
+// Whether path names the file that s describes.
+bool names_file(const char* path, const struct stat& s) {
+  struct stat sp;
+  return stat(path, &sp) == 0 && sp.st_dev == s.st_dev && sp.st_ino == s.st_ino;
+}
+
+}  // namespace
+
 bool same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  struct stat sa;
+  return stat(a, &sa) == 0 && names_file(b, sa);
 }
 
 bool same_file_as_standard_output(const char* path) {
-  struct stat so, sp;
+  struct stat so;
   return fstat(STDOUT_FILENO, &so) == 0 && S_ISREG(so.st_mode) &&
-         stat(path, &sp) == 0 && so.st_dev == sp.st_dev &&
-         so.st_ino == sp.st_ino;
+         names_file(path, so);
 }
 
 std::uint64_t regular_file_size(const char* path) {

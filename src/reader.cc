@@ -37,15 +37,14 @@ void write_flushing(std::ostream& os, std::string_view text) {
   }
 }
 
-// Runs write, a write to the console, keeping the reason of the console's
-// first failure.
+// Runs write, a write to os, keeping in saved the reason of os's first
+// failure.
 template <class Write>
-void on_console(Write write) {
-  bool was_good = std::cout.good();
+void keeping_failure(std::ostream& os, int& saved, Write write) {
+  bool was_good = os.good();
   errno = 0;
   write();
-  if (was_good && !std::cout.good() && saved_console_errno == 0)
-    saved_console_errno = errno;
+  if (was_good && !os.good() && saved == 0) saved = errno;
 }
 
 // Whether the last read of inf failed, keeping the reason of the first
@@ -198,19 +197,17 @@ class problem_sink {
 
 void write_transcript(std::string_view text) {
   write_console(text);
-  bool was_good = outf.good();
-  errno = 0;
-  write_flushing(outf, text);
-  if (was_good && !outf.good() && saved_write_errno == 0)
-    saved_write_errno = errno;
+  keeping_failure(outf, saved_write_errno,
+                  [text] { write_flushing(outf, text); });
 }
 
 void write_console(std::string_view text) {
-  on_console([text] { write_flushing(std::cout, text); });
+  keeping_failure(std::cout, saved_console_errno,
+                  [text] { write_flushing(std::cout, text); });
 }
 
 bool console_failed() {
-  on_console([] { std::cout.flush(); });
+  keeping_failure(std::cout, saved_console_errno, [] { std::cout.flush(); });
   return !std::cout.good();
 }
 
