@@ -163,26 +163,29 @@ std::vector<attribute_list> start_lists(generator& g, const problem& p) {
   return lists;
 }
 
-// The fast test with Z kept against the model dependency by dependency: the
-// same answer for each, and for a lost one the same Z as a set.
-void expect_same_z(const problem& p, const std::string& context) {
+// The fast verdict against the model's, which is set in want; then the fast
+// test with Z kept, dependency by dependency: the same answer for each, and
+// for a lost one the same Z as a set.
+void same_as_model(const problem& p, const std::string& context, bool& want) {
+  want = model::Fuggorzo(p.R, p.F);
+  ASSERT_EQ(Fuggorzo(p.R, p.F), want) << context << "\n" << show_problem(p);
   const compact_problem compact = make_compact(p.R, p.F);
   preservation_test test(compact);
   test.keep_z(true);
   for (std::uint32_t i = 0; i < compact.dependency_count(); ++i) {
-    attribute_list want = model::final_z(p.R, p.F, i);
+    attribute_list z = model::final_z(p.R, p.F, i);
     const bool preserved = test.preserves(i);
-    ASSERT_EQ(preserved, Resze(p.F[i].Y, want))
+    ASSERT_EQ(preserved, Resze(p.F[i].Y, z))
         << context << "dependency " << i << "\n"
         << show_problem(p);
     if (preserved) continue;
     attribute_list got;
     for (std::uint32_t n : test.z()) got.emplace_back(compact.names.name(n));
     std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    want.erase(std::unique(want.begin(), want.end()), want.end());
-    ASSERT_EQ(got, want) << context << "Z of dependency " << i << "\n"
-                         << show_problem(p);
+    std::sort(z.begin(), z.end());
+    z.erase(std::unique(z.begin(), z.end()), z.end());
+    ASSERT_EQ(got, z) << context << "Z of dependency " << i << "\n"
+                      << show_problem(p);
   }
 }
 
@@ -214,11 +217,12 @@ TEST(Differential, FastEngineEqualsModel) {
             << ", closure of " << show(X);
       }
     }
-    bool want = model::Fuggorzo(p.R, p.F);
-    ASSERT_EQ(Fuggorzo(p.R, p.F), want)
-        << "problem " << i << " (seed " << seed + i << "):\n"
-        << show_problem(p);
-    expect_same_z(p, "seed " + std::to_string(seed + i) + ": ");
+    bool want = false;
+    ASSERT_NO_FATAL_FAILURE(same_as_model(p,
+                                          "problem " + std::to_string(i) +
+                                              " (seed " +
+                                              std::to_string(seed + i) + "): ",
+                                          want));
     preserved += want;
   }
   // The generator must give both verdicts often, or the comparison of
@@ -321,11 +325,12 @@ TEST(Differential, WideSchemasEqualModel) {
   for (int i = 0; i < total; ++i) {
     generator g(seed + i);
     problem p = make_wide_problem(g);
-    bool want = model::Fuggorzo(p.R, p.F);
-    ASSERT_EQ(Fuggorzo(p.R, p.F), want)
-        << "wide problem " << i << " (seed " << seed + i << "):\n"
-        << show_problem(p);
-    expect_same_z(p, "wide seed " + std::to_string(seed + i) + ": ");
+    bool want = false;
+    ASSERT_NO_FATAL_FAILURE(same_as_model(p,
+                                          "wide problem " + std::to_string(i) +
+                                              " (seed " +
+                                              std::to_string(seed + i) + "): ",
+                                          want));
     preserved += want;
   }
   EXPECT_GT(preserved, total / 10);
@@ -396,9 +401,8 @@ TEST_P(BenchmarkFamily, FastEngineEqualsModel) {
       ASSERT_EQ(Linlezar(U, p.F, X), model::Linlezar(U, p.F, X))
           << show_problem(p) << "closure of " << show(X);
     }
-    bool want = model::Fuggorzo(p.R, p.F);
-    ASSERT_EQ(Fuggorzo(p.R, p.F), want) << show_problem(p);
-    expect_same_z(p, "");
+    bool want = false;
+    ASSERT_NO_FATAL_FAILURE(same_as_model(p, "", want));
     if (n >= 2) {
       EXPECT_EQ(want, f.preserved) << show_problem(p);
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "program_test.h"
 #include "test_util.h"
 
 namespace {
@@ -18,31 +19,18 @@ const std::string kProgram = MORKATEL_BINARY;
 const std::string kData = MORKATEL_DATA;
 const std::string kExamples = kData + "/../../examples";
 
-const std::string kUsage =
-    "\nF\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
-    "haszn\xE1lata morkatel <inputfile> <outputfile>\n";
-
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-class EndToEnd : public ::testing::Test {
- public:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_tree(dir_); }
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-  run_result run(const std::vector<std::string>& args) const {
-    return run_program(kProgram, args, dir_);
-  }
-  std::string dir_;
-};
+class EndToEnd : public program_test {};
 
 TEST_F(EndToEnd, Transcripts) {
   struct Case {
     std::string input, expected;
   } cases[] = {
-      // The two worked examples and the design's transcript.
+      // The two worked examples of the closure rules.
       {kData + "/preserved.txt", kData + "/preserved.out"},
       {kData + "/not_preserved.txt", kData + "/not_preserved.out"},
       // End of input.

@@ -67,6 +67,23 @@ TEST(Interning, NameTable) {
   }
 }
 
+TEST(Interning, ByteOrderRanks) {
+  struct Case {
+    std::vector<std::string> interned;
+    Ids ranks;  // per id
+  } cases[] = {
+      {{}, {}},
+      // A prefix first; bytes are unsigned, so high bytes come last.
+      {{"b", "a", "ab", ""}, {3, 1, 2, 0}},
+      {{"\xC3\xA9", "z", "Z", "a\0"s, "a"}, {4, 3, 0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    name_table t;
+    for (const std::string& name : c.interned) t.intern(name);
+    EXPECT_EQ(byte_order_ranks(t), c.ranks) << c.interned.size() << " names";
+  }
+}
+
 TEST(Interning, ManyNames) {
   // Enough names to make the table grow many times, sharing prefixes.
   const std::uint32_t n = 200000;

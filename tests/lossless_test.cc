@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,25 +14,6 @@
 #include "test_util.h"
 
 namespace {
-
-struct Tokens {
-  std::vector<std::string> schemas, dependencies;
-};
-
-compact_problem added(const Tokens& t) {
-  compact_problem p;
-  for (const std::string& token : t.schemas) add_schema(p, token);
-  for (const std::string& token : t.dependencies) add_dependency(p, token);
-  return p;
-}
-
-std::string show(const Tokens& t) {
-  std::string s = "schemas:";
-  for (const std::string& token : t.schemas) s += " '" + token + "'";
-  s += " dependencies:";
-  for (const std::string& token : t.dependencies) s += " '" + token + "'";
-  return s;
-}
 
 std::vector<std::string> chased_tableau(const compact_problem& p,
                                         bool& lossless) {
@@ -259,28 +239,10 @@ TEST(LosslessTest, SameAsThePlainChase) {
   }
 }
 
-// The problem text split into tokens: schemas before the first token
-// holding "->", dependencies from it on.
-compact_problem read_text(const std::string& text) {
-  compact_problem p;
-  std::istringstream in(text);
-  std::string token;
-  bool schemas = true;
-  while (in >> token) {
-    schemas = schemas && token.find("->") == std::string::npos;
-    if (schemas) {
-      add_schema(p, token);
-    } else {
-      add_dependency(p, token);
-    }
-  }
-  return p;
-}
-
 TEST(LosslessTest, BenchmarkFamiliesAsThePlainChase) {
   for (const std::string& family : problem_families()) {
     for (int n = 1; n <= 12; ++n) {
-      const compact_problem p = read_text(make_problem(family, n));
+      const compact_problem p = added(split_tokens(make_problem(family, n)));
       const plain_chase expected(p);
       bool lossless = false;
       const std::vector<std::string> tableau = chased_tableau(p, lossless);

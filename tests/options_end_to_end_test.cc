@@ -5,28 +5,15 @@
 
 #include <filesystem>
 
+#include "program_test.h"
 #include "test_util.h"
 
 namespace {
 
-const std::string kProgram = MORKATEL_BINARY;
 const std::string kData = MORKATEL_DATA;
 const std::string kExamples = kData + "/../../examples";
 
-const std::string kUsage =
-    "\nF\xFCgg\xF5s\xE9g\xF5rz\xF5s\xE9get eld\xF6nt\xF5 program, "
-    "haszn\xE1lata morkatel <inputfile> <outputfile>\n";
-
-class OptionsEndToEnd : public ::testing::Test {
- public:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_tree(dir_); }
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-  run_result run(const std::vector<std::string>& args) const {
-    return run_program(kProgram, args, dir_);
-  }
-  std::string dir_;
-};
+class OptionsEndToEnd : public program_test {};
 
 TEST_F(OptionsEndToEnd, Transcripts) {
   struct Case {

@@ -14,17 +14,6 @@ using L = attribute_list;
 using Lists = std::vector<L>;
 using namespace std::string_literals;
 
-struct Tokens {
-  std::vector<std::string> schemas, dependencies;
-};
-
-compact_problem added(const Tokens& t) {
-  compact_problem p;
-  for (const std::string& token : t.schemas) add_schema(p, token);
-  for (const std::string& token : t.dependencies) add_dependency(p, token);
-  return p;
-}
-
 // The lists that elemre_bont and szetvalaszt make of the same tokens.
 void split(const Tokens& t, decomposition& R, dependency_list& F) {
   for (std::string token : t.schemas) {
@@ -35,14 +24,6 @@ void split(const Tokens& t, decomposition& R, dependency_list& F) {
     F.emplace_back();
     szetvalaszt(token, F.back().X, F.back().Y);
   }
-}
-
-std::string show(const Tokens& t) {
-  std::string s;
-  for (const std::string& token : t.schemas) s += token + " ";
-  s += "|";
-  for (const std::string& token : t.dependencies) s += " " + token;
-  return s;
 }
 
 TEST(Problem, AddSchemaAndDependency) {

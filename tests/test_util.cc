@@ -25,6 +25,33 @@ std::vector<attribute_list> spelled(const compact_problem& p, const slices& s) {
   return lists;
 }
 
+Tokens split_tokens(const std::string& text) {
+  Tokens t;
+  std::istringstream in(text);
+  std::string token;
+  bool schemas = true;
+  while (in >> token) {
+    schemas = schemas && token.find("->") == std::string::npos;
+    (schemas ? t.schemas : t.dependencies).push_back(token);
+  }
+  return t;
+}
+
+compact_problem added(const Tokens& t) {
+  compact_problem p;
+  for (const std::string& token : t.schemas) add_schema(p, token);
+  for (const std::string& token : t.dependencies) add_dependency(p, token);
+  return p;
+}
+
+std::string show(const Tokens& t) {
+  std::string s = "schemas:";
+  for (const std::string& token : t.schemas) s += " '" + token + "'";
+  s += " dependencies:";
+  for (const std::string& token : t.dependencies) s += " '" + token + "'";
+  return s;
+}
+
 attribute_list all_names(const compact_problem& p) {
   attribute_list names;
   for (std::uint32_t id = 0; id < p.names.size(); ++id)

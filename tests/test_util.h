@@ -18,6 +18,21 @@ std::vector<attribute_list> spelled(const compact_problem& p, const slices& s);
 // Every name of p's table, by id.
 attribute_list all_names(const compact_problem& p);
 
+// A problem's tokens: schema tokens, then dependency tokens.
+struct Tokens {
+  std::vector<std::string> schemas, dependencies;
+};
+
+// The tokens of text split at whitespace: schemas before the first token
+// holding "->", dependencies from it on (no token is skipped).
+Tokens split_tokens(const std::string& text);
+
+// The problem that add_schema and add_dependency make of the tokens.
+compact_problem added(const Tokens& t);
+
+// The tokens, each quoted, for failure messages.
+std::string show(const Tokens& t);
+
 // The whole content of a file; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
