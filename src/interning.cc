@@ -84,21 +84,6 @@ void slices::close_slice() {
   begin.push_back(static_cast<std::uint32_t>(items.size()));
 }
 
-slices invert(const slices& s, std::uint32_t id_count) {
-  // Counting sort of the slice numbers by id.
-  slices out;
-  out.begin.assign(id_count + 1, 0);
-  for (std::uint32_t id : s.items) ++out.begin[id + 1];
-  for (std::uint32_t id = 0; id < id_count; ++id)
-    out.begin[id + 1] += out.begin[id];
-  out.items.resize(s.items.size());
-  std::vector<std::uint32_t> next(out.begin.begin(), out.begin.end() - 1);
-  for (std::uint32_t i = 0; i < s.size(); ++i)
-    for (const std::uint32_t* id = s.first(i); id != s.last(i); ++id)
-      out.items[next[*id]++] = i;
-  return out;
-}
-
 std::uint64_t keyed_hash(std::string_view bytes) {
   const secret& s = run_secret();
   siphash h(s.k0, s.k1);

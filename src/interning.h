@@ -43,10 +43,6 @@ struct slices {
   void close_slice();
 };
 
-// For each id below id_count, the slices of s that hold it, ascending, once
-// per occurrence.
-slices invert(const slices& s, std::uint32_t id_count);
-
 // A hash of bytes keyed by a secret drawn once per run, so that no input
 // can choose names that fall into one slot of a table.
 std::uint64_t keyed_hash(std::string_view bytes);

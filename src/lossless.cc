@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "grouping.h"
+
 namespace {
 
 std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {

@@ -1,0 +1,196 @@
+#include "counting_decider.h"
+
+#include <algorithm>
+
+// kept_parts: the part inside a schema of the closure of a start set is
+// kept by schema and set: the counting closure depends on the set alone,
+// so a later visit of the schema with the same set, in any test, finds the
+// same part. Closures that took little work are not kept. Example: the
+// tests of A->C and A->D both visit the schema A,B with {A}.
+class counting_decider::part_store {
+ public:
+  explicit part_store(std::size_t budget) : budget_(budget) {}
+
+  bool find(std::uint32_t s, const std::vector<std::uint32_t>& start,
+            std::vector<std::uint32_t>& part) const {
+    const std::uint32_t at =
+        table_.find(hash(s, start), [&](std::uint32_t entry) {
+          return entries_[entry] == s && entries_[entry + 1] == start.size() &&
+                 std::equal(start.begin(), start.end(),
+                            entries_.data() + entry + 3);
+        });
+    if (at == kNone) return false;
+    const std::uint32_t* first = entries_.data() + at + 3 + entries_[at + 1];
+    part.assign(first, first + entries_[at + 2]);
+    return true;
+  }
+
+  void add(std::uint32_t s, const std::vector<std::uint32_t>& start,
+           const std::vector<std::uint32_t>& part) {
+    const std::size_t size = 3 + start.size() + part.size();
+    if (size > budget_) return;
+    if (entries_.size() + size > budget_) {
+      table_.clear();
+      std::vector<std::uint32_t>().swap(entries_);
+    }
+    const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(s);
+    entries_.push_back(static_cast<std::uint32_t>(start.size()));
+    entries_.push_back(static_cast<std::uint32_t>(part.size()));
+    entries_.insert(entries_.end(), start.begin(), start.end());
+    entries_.insert(entries_.end(), part.begin(), part.end());
+    table_.add(hash(s, start), at, [this](std::uint32_t entry) {
+      const std::uint32_t* first = entries_.data() + entry + 3;
+      return keyed_hash(first, first + entries_[entry + 1], entries_[entry]);
+    });
+  }
+
+ private:
+  static std::uint64_t hash(std::uint32_t s,
+                            const std::vector<std::uint32_t>& start) {
+    return keyed_hash(start.data(), start.data() + start.size(), s);
+  }
+
+  std::size_t budget_;
+  // Per entry: the schema, the start set's size, the part's size, the
+  // start set, the part.
+  std::vector<std::uint32_t> entries_;
+  tagged_id_table table_;
+};
+
+namespace {
+
+// Closures cheaper than this are computed again rather than kept.
+constexpr std::uint64_t kWorthKeeping = 32;
+
+}  // namespace
+
+counting_decider::counting_decider(const decision_facts& facts,
+                                   decision_options options)
+    : facts_(facts),
+      p_(facts.problem),
+      options_(options),
+      closure_(facts.problem, facts.keys, facts.universe_size, options),
+      in_empty_closure_(facts.problem.names.size()),
+      in_z_(facts.problem.names.size()),
+      wanted_(facts.problem.names.size()),
+      changed_(facts.problem.schema_count()) {
+  if (options_.on(kKeptParts)) {
+    const std::size_t ids =
+        p_.schemas.items.size() + p_.left.items.size() + p_.right.items.size();
+    kept_ = std::make_unique<part_store>(
+        std::max<std::size_t>(std::size_t{1} << 20, ids / 2));
+  }
+}
+
+counting_decider::~counting_decider() = default;
+
+counting_decider::statistics counting_decider::stats() const {
+  statistics s = stats_;
+  s.work = closure_.work();
+  return s;
+}
+
+bool counting_decider::test(dependency_id d, bool whole_z) {
+  ++stats_.tests;
+  in_z_.clear();
+  wanted_.clear();
+  z_list_.clear();
+  missing_ = 0;
+  for (const std::uint32_t* x = p_.left.first(d.value);
+       x != p_.left.last(d.value); ++x)
+    add_to_z(*x);
+  for (const std::uint32_t* y = p_.right.first(d.value);
+       y != p_.right.last(d.value); ++y)
+    if (!in_z_.contains(*y) && wanted_.insert(*y)) ++missing_;
+  auto done = [&] { return missing_ == 0 && !whole_z; };
+  if (options_.on(kChangedSchemas)) {
+    // changed_schemas: a schema whose part of Z has not grown since its
+    // visit adds nothing again, so a pass visits only the schemas that have
+    // grown, in input order from where the pass is. The first pass visits
+    // those that Z or the closure of the empty list meets: any other adds
+    // nothing. Example: of the schemas A,B B,C C,D the test of A->B visits
+    // A,B and then only the schemas that A,B's part made grow.
+    if (!have_empty_closure_ || !options_.on(kEmptyClosureOnce)) {
+      closure_.run(nullptr, nullptr);
+      ++stats_.closures;
+      in_empty_closure_.clear();
+      empty_closure_schemas_.clear();
+      for (std::uint32_t n : closure_.gained()) in_empty_closure_.insert(n);
+      for (std::uint32_t s = 0; s < p_.schema_count(); ++s)
+        if (std::any_of(p_.schemas.first(s), p_.schemas.last(s),
+                        [this](std::uint32_t n) {
+                          return in_empty_closure_.contains(n);
+                        }))
+          empty_closure_schemas_.push_back(s);
+      have_empty_closure_ = true;
+    }
+    for (std::uint32_t s : empty_closure_schemas_) changed_.insert(s);
+    std::uint32_t position = 0;
+    while (!done()) {
+      std::uint32_t s = changed_.next(position);
+      if (s == kNone) s = changed_.next(0);
+      if (s == kNone) break;
+      changed_.erase(s);
+      position = s + 1;
+      visit(schema_id(s));
+    }
+    for (std::uint32_t s = changed_.next(0); s != kNone; s = changed_.next(s))
+      changed_.erase(s);
+  } else {
+    do {
+      grew_ = false;
+      for (std::uint32_t s = 0; s < p_.schema_count() && !done(); ++s)
+        visit(schema_id(s));
+    } while (grew_ && !done());
+  }
+  return missing_ == 0;
+}
+
+void counting_decider::visit(schema_id s) {
+  ++stats_.visits;
+  start_.clear();
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (in_z_.contains(*n)) start_.push_back(*n);
+  part_of_closure(s);
+  for (std::uint32_t n : part_) add_to_z(n);
+}
+
+void counting_decider::part_of_closure(schema_id s) {
+  part_.clear();
+  if (start_.empty() && have_empty_closure_ && options_.on(kEmptyClosureOnce)) {
+    // empty_closure_once: the closure of the empty list is the same in
+    // every visit that starts with it; it was found before the first test.
+    for (const std::uint32_t* n = p_.schemas.first(s.value);
+         n != p_.schemas.last(s.value); ++n)
+      if (in_empty_closure_.contains(*n)) part_.push_back(*n);
+    return;
+  }
+  if (kept_) {
+    sorted_start_.assign(start_.begin(), start_.end());
+    std::sort(sorted_start_.begin(), sorted_start_.end());
+    if (kept_->find(s.value, sorted_start_, part_)) {
+      ++stats_.kept_hits;
+      return;
+    }
+  }
+  ++stats_.closures;
+  const std::uint64_t before = closure_.work();
+  closure_.run(start_.data(), start_.data() + start_.size());
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (closure_.contains(*n)) part_.push_back(*n);
+  if (kept_ && closure_.work() - before >= kWorthKeeping)
+    kept_->add(s.value, sorted_start_, part_);
+}
+
+void counting_decider::add_to_z(std::uint32_t n) {
+  if (!in_z_.insert(n)) return;
+  grew_ = true;
+  z_list_.push_back(n);
+  if (wanted_.contains(n)) --missing_;
+  for (const std::uint32_t* s = facts_.schemas_of.first(n);
+       s != facts_.schemas_of.last(n); ++s)
+    changed_.insert(*s);
+}

@@ -1,0 +1,103 @@
+#include "decision_facts.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "grouping.h"
+
+key_table find_keys(const compact_problem& p) {
+  // Key texts told apart by hash and text; the texts are spelled again
+  // only to compare and to rehash.
+  auto key_text = [&p](std::uint32_t i, std::string& out) {
+    out.clear();
+    for (const std::uint32_t* n = p.left.first(i); n != p.left.last(i); ++n)
+      out += p.names.name(*n);
+    out += "->";
+    for (const std::uint32_t* n = p.right.first(i); n != p.right.last(i); ++n)
+      out += p.names.name(*n);
+  };
+  key_table keys;
+  const std::uint32_t n_deps = p.dependency_count();
+  keys.key_of.resize(n_deps);
+  std::vector<std::uint32_t> first_dependency;  // per key
+  tagged_id_table table;
+  std::string key, other;
+  for (std::uint32_t i = 0; i < n_deps; ++i) {
+    key_text(i, key);
+    const std::uint64_t hash = keyed_hash(key);
+    std::uint32_t k = table.find(hash, [&](std::uint32_t id) {
+      key_text(first_dependency[id], other);
+      return other == key;
+    });
+    if (k == kNone) {
+      k = static_cast<std::uint32_t>(first_dependency.size());
+      first_dependency.push_back(i);
+      table.add(hash, k, [&](std::uint32_t id) {
+        key_text(first_dependency[id], other);
+        return keyed_hash(other);
+      });
+    }
+    keys.key_of[i] = k;
+  }
+  keys.dependencies = group_by(
+      keys.key_of, static_cast<std::uint32_t>(first_dependency.size()));
+  return keys;
+}
+
+std::vector<unsigned char> find_quirks(const compact_problem& p,
+                                       const key_table& keys,
+                                       std::uint32_t universe_size) {
+  const std::uint32_t n_deps = p.dependency_count();
+  std::vector<unsigned char> quirks(n_deps, 0);
+  std::vector<char> on_left(p.names.size(), 0);
+  for (std::uint32_t n : p.left.items) on_left[n] = 1;
+  auto same_sides = [&p](std::uint32_t a, std::uint32_t b) {
+    return std::equal(p.left.first(a), p.left.last(a), p.left.first(b),
+                      p.left.last(b)) &&
+           std::equal(p.right.first(a), p.right.last(a), p.right.first(b),
+                      p.right.last(b));
+  };
+  for (std::uint32_t k = 0; k < keys.key_count(); ++k) {
+    const std::uint32_t* first = keys.dependencies.first(k);
+    const std::uint32_t* last = keys.dependencies.last(k);
+    const bool differ = std::any_of(first + 1, last, [&](std::uint32_t d) {
+      return !same_sides(*first, d);
+    });
+    if (differ)
+      for (const std::uint32_t* d = first; d != last; ++d)
+        quirks[*d] |= kSharedKey;
+  }
+  std::vector<std::uint32_t> seen_in(p.names.size(), kNone);
+  for (std::uint32_t i = 0; i < n_deps; ++i)
+    for (const std::uint32_t* y = p.right.first(i); y != p.right.last(i); ++y) {
+      if (!on_left[*y]) continue;
+      if (*y >= universe_size) quirks[i] |= kRightOutsideUniverse;
+      if (seen_in[*y] == i) quirks[i] |= kRightRepeat;
+      seen_in[*y] = i;
+    }
+  return quirks;
+}
+
+std::uint32_t universe_size(const compact_problem& p) {
+  std::uint32_t size = 0;
+  for (std::uint32_t n : p.schemas.items) size = std::max(size, n + 1);
+#ifndef NDEBUG
+  std::vector<char> held(size, 0);
+  for (std::uint32_t n : p.schemas.items) held[n] = 1;
+  assert(std::all_of(held.begin(), held.end(), [](char h) { return h; }));
+#endif
+  return size;
+}
+
+decision_facts::decision_facts(const compact_problem& p)
+    : problem(p),
+      universe_size(::universe_size(p)),
+      keys(find_keys(p)),
+      quirks(find_quirks(p, keys, universe_size)),
+      schemas_of(invert(p.schemas, p.names.size())),
+      derivable(p.names.size(), 0) {
+  for (std::uint32_t n : p.right.items) derivable[n] = 1;
+  any_quirk = std::any_of(quirks.begin(), quirks.end(),
+                          [](unsigned char q) { return q != 0; });
+}

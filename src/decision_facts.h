@@ -1,0 +1,77 @@
+// The facts of a problem that the decision uses, found once and never
+// changed: the universe, the key texts, which schemas hold each name, and
+// where the counting rules of the closure can differ from the ordinary
+// closure.
+//
+// The counters give the ordinary closure of the dependencies, their
+// left-side names outside the universe dropped, unless a counter is counted
+// down more often than it was counted up, or counts the names of several
+// left sides:
+// - a dependency whose right side names a name outside the universe that a
+//   left side holds (that name was never counted up);
+// - a dependency whose right side names a name twice that a left side holds
+//   (it is counted down once per repeat);
+// - a dependency whose key text it shares with one of other sides (A,B->C
+//   and AB->C: one counter waits for A, B and AB, and only one of them
+//   fires when it reaches 0).
+// A dependency with none of these is plain.
+#ifndef MORKATEL_DECISION_FACTS_H_
+#define MORKATEL_DECISION_FACTS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "ids.h"
+#include "problem.h"
+
+// The key texts of a problem's dependencies, as FuggToString writes them.
+struct key_table {
+  // Per dependency: its key, numbered in the order of first use.
+  std::vector<std::uint32_t> key_of;
+  // Per key: its dependencies, ascending.
+  slices dependencies;
+
+  std::uint32_t key_count() const { return dependencies.size(); }
+  key_id key(dependency_id d) const { return key_id(key_of[d.value]); }
+};
+
+key_table find_keys(const compact_problem& p);
+
+enum quirk : unsigned char {
+  kSharedKey = 1,
+  kRightOutsideUniverse = 2,
+  kRightRepeat = 4,
+};
+
+// Per dependency, its quirks (0 when plain). universe_size: the names of
+// the universe are the ids below it.
+std::vector<unsigned char> find_quirks(const compact_problem& p,
+                                       const key_table& keys,
+                                       std::uint32_t universe_size);
+
+// The names of the universe are the ids below this: every schema's names
+// are interned before any dependency's.
+std::uint32_t universe_size(const compact_problem& p);
+
+struct decision_facts {
+  const compact_problem& problem;
+  std::uint32_t universe_size;
+  key_table keys;
+  std::vector<unsigned char> quirks;  // per dependency
+  slices schemas_of;                  // per name, the schemas holding it
+  std::vector<char> derivable;        // per name: some right side names it
+  bool any_quirk;
+
+  // The problem must outlive the facts.
+  explicit decision_facts(const compact_problem& p);
+
+  bool in_universe(std::uint32_t n) const { return n < universe_size; }
+  bool plain(dependency_id d) const { return quirks[d.value] == 0; }
+  // Whether the counters of d's key count only d's own left side (and
+  // those of copies with the same sides).
+  bool own_key(dependency_id d) const {
+    return (quirks[d.value] & kSharedKey) == 0;
+  }
+};
+
+#endif  // MORKATEL_DECISION_FACTS_H_

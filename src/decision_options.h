@@ -1,0 +1,51 @@
+// The shortcuts of the decision, one bit each, all on unless switched off.
+// None changes a verdict or a Z: each only saves work, and each can be
+// switched off (by the tests and benchmarks, never from the command line)
+// to find which one is at fault or what it saves. Each is described where
+// it is taken.
+#ifndef MORKATEL_DECISION_OPTIONS_H_
+#define MORKATEL_DECISION_OPTIONS_H_
+
+#include <cstdint>
+
+enum shortcut : std::uint32_t {
+  // The ordinary decider (ordinary_decider.h).
+  kEmbeddedDependency = 1u << 0,
+  kUnreachableName = 1u << 1,
+  kSureClosure = 1u << 2,
+  kReducedCover = 1u << 3,
+  kLearnedGains = 1u << 4,
+  kKeptClosures = 1u << 5,
+  kEquivalentNames = 1u << 6,
+  kEarlyVerdict = 1u << 7,
+  kIdleSchemas = 1u << 8,
+  // The dispatch (dependency.h).
+  kLocalQuirks = 1u << 9,
+  // The counting decider (counting_decider.h, counting_closure.h).
+  kChangedSchemas = 1u << 10,
+  kKeptParts = 1u << 11,
+  kEmptyClosureOnce = 1u << 12,
+  kRepeatLists = 1u << 13,
+  kLazyCounters = 1u << 14,
+};
+
+constexpr int kShortcutCount = 15;
+constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
+
+struct decision_options {
+  std::uint32_t shortcuts = kAllShortcuts;
+
+  bool on(shortcut s) const { return (shortcuts & s) != 0; }
+  decision_options without(std::uint32_t off) const {
+    return {shortcuts & ~off};
+  }
+};
+
+// Every shortcut with its name, for tests and benchmarks.
+struct shortcut_name {
+  shortcut bit;
+  const char* name;
+};
+extern const shortcut_name kShortcutNames[kShortcutCount];
+
+#endif  // MORKATEL_DECISION_OPTIONS_H_

@@ -1,0 +1,104 @@
+#include "dependency_groups.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "grouping.h"
+#include "stamps.h"
+
+dependency_groups::dependency_groups(std::uint32_t name_count)
+    : holding_head_(name_count, kNone), holding_tail_(name_count, kNone) {}
+
+group_id dependency_groups::add(const std::uint32_t* left_first,
+                                const std::uint32_t* left_last,
+                                const std::uint32_t* right_first,
+                                const std::uint32_t* right_last, bool quirky) {
+  const group_id g(size());
+  if (pool_.size() + (left_last - left_first) >= kNone) out_of_room();
+  for (const std::uint32_t* n = left_first; n != left_last; ++n) {
+    assert(*n < name_count());
+    left_.push(*n);
+    const std::uint32_t at = static_cast<std::uint32_t>(pool_.size());
+    pool_.push_back({g.value, kNone});
+    if (holding_head_[*n] == kNone)
+      holding_head_[*n] = at;
+    else
+      pool_[holding_tail_[*n]].next = at;
+    holding_tail_[*n] = at;
+  }
+  left_.close_slice();
+  for (const std::uint32_t* n = right_first; n != right_last; ++n) {
+    assert(*n < name_count());
+    right_.push(*n);
+  }
+  right_.close_slice();
+  quirky_.push_back(quirky);
+  if (left_first == left_last) unconditional_.push_back(g.value);
+  return g;
+}
+
+void group_source::add(const std::uint32_t* left_first,
+                       const std::uint32_t* left_last,
+                       const std::uint32_t* right_first,
+                       const std::uint32_t* right_last, bool is_quirky) {
+  left.items.insert(left.items.end(), left_first, left_last);
+  left.close_slice();
+  right.items.insert(right.items.end(), right_first, right_last);
+  right.close_slice();
+  quirky.push_back(is_quirky);
+}
+
+group_source merge_by_left_side(const group_source& items,
+                                std::uint32_t name_count) {
+  // Each item's left set as a sorted list, found in a table of the groups'
+  // left sides; then the items of each group by a counting sort.
+  group_source merged;
+  std::vector<std::uint32_t> group_of(items.size());
+  tagged_id_table table;
+  auto hash_of = [&merged](std::uint32_t g) {
+    return keyed_hash(merged.left.first(g), merged.left.last(g), 11);
+  };
+  std::vector<std::uint32_t> x;
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    x.assign(items.left.first(i), items.left.last(i));
+    std::sort(x.begin(), x.end());
+    x.erase(std::unique(x.begin(), x.end()), x.end());
+    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 11);
+    std::uint32_t g = table.find(h, [&](std::uint32_t other) {
+      return std::equal(x.begin(), x.end(), merged.left.first(other),
+                        merged.left.last(other));
+    });
+    if (g == kNone) {
+      g = merged.left.size();
+      merged.left.items.insert(merged.left.items.end(), x.begin(), x.end());
+      merged.left.close_slice();
+      table.add(h, g, hash_of);
+    }
+    group_of[i] = g;
+  }
+  table.clear();
+  const slices members = group_by(group_of, merged.left.size());
+  stamp_set seen(name_count);
+  for (std::uint32_t g = 0; g < members.size(); ++g) {
+    seen.clear();
+    for (const std::uint32_t* n = merged.left.first(g);
+         n != merged.left.last(g); ++n)
+      seen.insert(*n);
+    bool quirky = false;
+    for (const std::uint32_t* i = members.first(g); i != members.last(g); ++i) {
+      quirky = quirky || items.quirky[*i];
+      for (const std::uint32_t* y = items.right.first(*i);
+           y != items.right.last(*i); ++y)
+        if (seen.insert(*y)) merged.right.push(*y);
+    }
+    merged.right.close_slice();
+    merged.quirky.push_back(quirky);
+  }
+  return merged;
+}
+
+void add_all(dependency_groups& groups, const group_source& source) {
+  for (std::uint32_t i = 0; i < source.size(); ++i)
+    groups.add(source.left.first(i), source.left.last(i), source.right.first(i),
+               source.right.last(i), source.quirky[i] != 0);
+}

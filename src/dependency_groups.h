@@ -1,0 +1,93 @@
+// The dependencies of an ordinary closure: groups, each a left side (a set
+// of names) and the names it gives once the closure holds that left side.
+// Groups are only ever added; each is named by its place.
+#ifndef MORKATEL_DEPENDENCY_GROUPS_H_
+#define MORKATEL_DEPENDENCY_GROUPS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "ids.h"
+#include "interning.h"
+
+class dependency_groups {
+ public:
+  // An empty list over the names below name_count.
+  explicit dependency_groups(std::uint32_t name_count);
+
+  // Adds the group left -> right; a closure in which a quirky group becomes
+  // ready says so (see ordinary_closure::triggered). REQUIRES: the left
+  // names are distinct; every name is below name_count().
+  group_id add(const std::uint32_t* left_first, const std::uint32_t* left_last,
+               const std::uint32_t* right_first,
+               const std::uint32_t* right_last, bool quirky = false);
+
+  std::uint32_t size() const { return left_.size(); }
+  std::uint32_t name_count() const {
+    return static_cast<std::uint32_t>(holding_head_.size());
+  }
+  const std::uint32_t* left_begin(group_id g) const {
+    return left_.first(g.value);
+  }
+  const std::uint32_t* left_end(group_id g) const {
+    return left_.last(g.value);
+  }
+  std::uint32_t left_size(group_id g) const { return left_.length(g.value); }
+  const std::uint32_t* right_begin(group_id g) const {
+    return right_.first(g.value);
+  }
+  const std::uint32_t* right_end(group_id g) const {
+    return right_.last(g.value);
+  }
+  bool quirky(group_id g) const { return quirky_[g.value] != 0; }
+
+  // Calls f(g) for each group whose left side holds n, in the order added.
+  template <class F>
+  void for_each_holding(std::uint32_t n, F&& f) const {
+    for (std::uint32_t at = holding_head_[n]; at != kNone; at = pool_[at].next)
+      f(group_id(pool_[at].group));
+  }
+  // The groups with an empty left side, in the order added.
+  const std::vector<std::uint32_t>& unconditional() const {
+    return unconditional_;
+  }
+  // The number of left-side places of all groups.
+  std::size_t left_places() const { return left_.items.size(); }
+
+ private:
+  slices left_, right_;
+  std::vector<char> quirky_;
+  // Per name, the groups whose left side holds it: a list through a pool,
+  // in the order the groups were added.
+  struct link {
+    std::uint32_t group, next;
+  };
+  std::vector<link> pool_;
+  std::vector<std::uint32_t> holding_head_, holding_tail_;
+  std::vector<std::uint32_t> unconditional_;
+};
+
+// Dependencies before they are grouped: item i is left.first(i) ..
+// left.last(i) -> right.first(i) .. right.last(i).
+struct group_source {
+  slices left, right;
+  std::vector<char> quirky;
+
+  std::uint32_t size() const { return left.size(); }
+  void add(const std::uint32_t* left_first, const std::uint32_t* left_last,
+           const std::uint32_t* right_first, const std::uint32_t* right_last,
+           bool is_quirky);
+};
+
+// The items merged by left side: one item per distinct set of left names,
+// in the order of first use, its left names ascending, its right names
+// those of all its items, each once and none of its left names, in the
+// order of first use; quirky when any of its items is. REQUIRES: every name
+// is below name_count.
+group_source merge_by_left_side(const group_source& items,
+                                std::uint32_t name_count);
+
+// Adds every item of source as a group.
+void add_all(dependency_groups& groups, const group_source& source);
+
+#endif  // MORKATEL_DEPENDENCY_GROUPS_H_

@@ -1,0 +1,73 @@
+#include "ordinary_closure.h"
+
+#include <cassert>
+
+ordinary_closure::ordinary_closure(const dependency_groups& groups)
+    : groups_(groups),
+      in_(groups.name_count()),
+      taken_in_(groups.name_count()),
+      reason_(groups.name_count(), kNone),
+      explained_(groups.name_count()) {
+  clear();
+}
+
+void ordinary_closure::clear() {
+  in_.clear();
+  taken_in_.clear();
+  pending_.clear();
+  next_pending_ = 0;
+  missing_.clear();
+  missing_.resize(groups_.size());
+  seen_groups_ = groups_.size();
+  ready_.clear();
+  triggered_ = false;
+  for (std::uint32_t g : groups_.unconditional()) make_ready(g);
+}
+
+bool ordinary_closure::add(std::uint32_t n) {
+  if (!in_.insert(n)) return false;
+  reason_[n] = kNone;
+  pending_.push_back(n);
+  return true;
+}
+
+std::uint32_t ordinary_closure::reason(std::uint32_t n) const {
+  assert(contains(n));
+  return reason_[n];
+}
+
+void ordinary_closure::make_ready(std::uint32_t g) {
+  ready_.push_back(g);
+  if (groups_.quirky(group_id(g))) triggered_ = true;
+}
+
+void ordinary_closure::take_in(std::uint32_t n) {
+  // A group known since clear() is first met through the first of its left
+  // names taken in, so it misses the others then.
+  taken_in_.insert(n);
+  groups_.for_each_holding(n, [&](group_id g) {
+    ++work_;
+    std::int32_t left;
+    if (!missing_.has(g.value))
+      left = missing_.set(g.value, groups_.left_size(g) - 1);
+    else
+      left = --missing_[g.value];
+    if (left == 0) make_ready(g.value);
+  });
+}
+
+void ordinary_closure::catch_up() {
+  // Groups added while the closure was open: each misses the left names
+  // not taken in yet.
+  missing_.resize(groups_.size());
+  for (std::uint32_t g = seen_groups_; g < groups_.size(); ++g) {
+    std::int32_t left = 0;
+    for (const std::uint32_t* n = groups_.left_begin(group_id(g));
+         n != groups_.left_end(group_id(g)); ++n)
+      left += !taken_in_.contains(*n);
+    work_ += groups_.left_size(group_id(g));
+    missing_.set(g, left);
+    if (left == 0) make_ready(g);
+  }
+  seen_groups_ = groups_.size();
+}

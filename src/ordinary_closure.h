@@ -1,0 +1,125 @@
+// The ordinary closure of a set of names under dependency groups: the least
+// set holding the start names and the right side of every group whose left
+// side it holds. It is extensive, monotone and idempotent, so it does not
+// depend on the order in which groups fire.
+//
+// Computed with counters of missing left names (Beeri and Bernstein's
+// linear closure): a name taken in goes once through the groups whose left
+// side holds it, and a group fires when its count reaches 0. A closure
+// costs time proportional to the left-side places of the names it holds,
+// and a closure left open can take more names and more groups at any time:
+// cl(cl(T) + A) = cl(T + A).
+#ifndef MORKATEL_ORDINARY_CLOSURE_H_
+#define MORKATEL_ORDINARY_CLOSURE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "dependency_groups.h"
+#include "stamps.h"
+
+class ordinary_closure {
+ public:
+  // The groups must outlive the closure; groups added to them later are
+  // taken in by the next run().
+  explicit ordinary_closure(const dependency_groups& groups);
+
+  // Starts a new closure of nothing: the groups with an empty left side are
+  // ready to fire.
+  void clear();
+
+  // Takes in n from outside (a start name, or a name learnt elsewhere);
+  // returns whether it was new. Nothing fires until run().
+  bool add(std::uint32_t n);
+
+  // Fires ready groups, and takes in the names they give, until nothing is
+  // left to fire; calls gained(n) for each name a firing adds. When gained
+  // returns true, stops after that firing and returns false: a later run()
+  // goes on from there. Returns true when the closure is complete.
+  template <class Gained>
+  bool run(Gained&& gained) {
+    for (;;) {
+      if (seen_groups_ != groups_.size()) catch_up();
+      if (!ready_.empty()) {
+        const group_id g(ready_.back());
+        ready_.pop_back();
+        bool stop = false;
+        for (const std::uint32_t* y = groups_.right_begin(g);
+             y != groups_.right_end(g); ++y) {
+          ++work_;
+          if (!in_.insert(*y)) continue;
+          reason_[*y] = g.value;
+          pending_.push_back(*y);
+          stop = gained(*y) || stop;
+        }
+        if (stop) return false;
+      } else if (next_pending_ < pending_.size()) {
+        take_in(pending_[next_pending_++]);
+      } else {
+        return true;
+      }
+    }
+  }
+  bool run() {
+    return run([](std::uint32_t) { return false; });
+  }
+
+  bool contains(std::uint32_t n) const { return in_.contains(n); }
+  // The group whose firing added n, or kNone when n came from outside.
+  // REQUIRES: contains(n).
+  std::uint32_t reason(std::uint32_t n) const;
+  // Whether a quirky group has become ready since clear().
+  bool triggered() const { return triggered_; }
+  // The work of every closure so far: places gone through, names given.
+  std::uint64_t work() const { return work_; }
+
+  // Calls used(m), once each, for every name from outside that the names
+  // [first, last) were derived from, following each name to the group that
+  // added it and on to that group's left side. REQUIRES: contains(n) for
+  // every n of [first, last).
+  template <class Used>
+  void explain(const std::uint32_t* first, const std::uint32_t* last,
+               Used&& used) {
+    explained_.clear();
+    stack_.assign(first, last);
+    while (!stack_.empty()) {
+      const std::uint32_t m = stack_.back();
+      stack_.pop_back();
+      if (!explained_.insert(m)) continue;
+      const std::uint32_t g = reason(m);
+      if (g == kNone) {
+        used(m);
+        continue;
+      }
+      stack_.insert(stack_.end(), groups_.left_begin(group_id(g)),
+                    groups_.left_end(group_id(g)));
+    }
+  }
+
+ private:
+  void take_in(std::uint32_t n);
+  void catch_up();
+  void make_ready(std::uint32_t g);
+
+  const dependency_groups& groups_;
+  std::uint64_t work_ = 0;
+
+  // The closure: its names, the group that gave each, the names whose
+  // groups have been counted, and those still to count.
+  stamp_set in_, taken_in_;
+  std::vector<std::uint32_t> reason_;
+  std::vector<std::uint32_t> pending_;
+  std::size_t next_pending_ = 0;
+  // Per group known to the closure: the left names not yet taken in, set
+  // on first use; the groups ready to fire.
+  stamped_values<std::int32_t> missing_;
+  std::uint32_t seen_groups_ = 0;
+  std::vector<std::uint32_t> ready_;
+  bool triggered_ = false;
+
+  // explain's scratch.
+  stamp_set explained_;
+  std::vector<std::uint32_t> stack_;
+};
+
+#endif  // MORKATEL_ORDINARY_CLOSURE_H_

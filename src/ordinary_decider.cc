@@ -1,0 +1,567 @@
+#include "ordinary_decider.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "grouping.h"
+
+namespace {
+
+// The closures kept by their start sets take at most about half the ids of
+// the problem, and never less than a few MiB; the work of finding the sure
+// steps is held to a few times the ids of the problem.
+std::size_t problem_ids(const compact_problem& p) {
+  return p.schemas.items.size() + p.left.items.size() + p.right.items.size();
+}
+
+}  // namespace
+
+// A closure of an exact visit: the one just computed, or one kept.
+struct ordinary_decider::closure_view {
+  const ordinary_closure* live = nullptr;
+  const std::uint32_t* first = nullptr;  // when kept: its names, ascending
+  const std::uint32_t* last = nullptr;
+  bool quirky = false;
+
+  bool contains(std::uint32_t n) const {
+    return live != nullptr ? live->contains(n)
+                           : std::binary_search(first, last, n);
+  }
+};
+
+// kept_closures: the closure of a start set is kept by the set, so that a
+// later visit with the same set, in any schema and any test, finds it
+// instead of computing it again. cl depends on the set alone. With
+// equivalent_names, the set is first rid of the names of the closure of the
+// empty set and each name replaced by its component's first name, which
+// changes nothing of cl: cl(T) = cl(T - cl({})), and two names of one
+// component of the graph of one-name left sides each lie in the other's
+// closure. Example: over the cycle a0->a2, a2->a1, a1->a0 the visits with
+// {a0}, {a1} and {a2} all find the closure of {a0}.
+class ordinary_decider::closure_store {
+ public:
+  explicit closure_store(std::size_t budget) : budget_(budget) {}
+
+  bool find(const std::vector<std::uint32_t>& key, closure_view& out) const {
+    const std::uint32_t at = table_.find(hash(key), [&](std::uint32_t entry) {
+      return std::equal(key.begin(), key.end(), key_begin(entry),
+                        key_begin(entry) + entries_[entry]);
+    });
+    if (at == kNone) return false;
+    const std::uint32_t* closure = key_begin(at) + entries_[at];
+    out = {nullptr, closure, closure + entries_[at + 1], entries_[at + 2] != 0};
+    return true;
+  }
+
+  // Keeps a closure, its names ascending; past the budget every closure
+  // kept before is forgotten first.
+  void add(const std::vector<std::uint32_t>& key,
+           const std::vector<std::uint32_t>& closure, bool quirky) {
+    const std::size_t size = 3 + key.size() + closure.size();
+    if (size > budget_) return;
+    if (entries_.size() + size > budget_) {
+      table_.clear();
+      std::vector<std::uint32_t>().swap(entries_);
+    }
+    const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(static_cast<std::uint32_t>(key.size()));
+    entries_.push_back(static_cast<std::uint32_t>(closure.size()));
+    entries_.push_back(quirky);
+    entries_.insert(entries_.end(), key.begin(), key.end());
+    entries_.insert(entries_.end(), closure.begin(), closure.end());
+    table_.add(hash(key), at, [this](std::uint32_t entry) {
+      return keyed_hash(key_begin(entry), key_begin(entry) + entries_[entry],
+                        13);
+    });
+  }
+
+ private:
+  static std::uint64_t hash(const std::vector<std::uint32_t>& key) {
+    return keyed_hash(key.data(), key.data() + key.size(), 13);
+  }
+  const std::uint32_t* key_begin(std::uint32_t entry) const {
+    return entries_.data() + entry + 3;
+  }
+
+  std::size_t budget_;
+  // Per entry: the key's size, the closure's size, whether a quirky
+  // dependency is ready in it, the key, the closure.
+  std::vector<std::uint32_t> entries_;
+  tagged_id_table table_;
+};
+
+ordinary_decider::ordinary_decider(const decision_facts& facts,
+                                   decision_options options)
+    : facts_(facts),
+      p_(facts.problem),
+      options_(options),
+      u_(facts.universe_size),
+      in_z_(facts.problem.names.size()),
+      wanted_(facts.problem.names.size()),
+      changed_(facts.problem.schema_count()),
+      mark_(facts.problem.names.size()) {}
+
+ordinary_decider::~ordinary_decider() = default;
+
+ordinary_decider::statistics ordinary_decider::stats() const {
+  statistics s = stats_;
+  if (exact_) s.work += exact_->work();
+  if (sure_closure_) s.work += sure_closure_->work();
+  return s;
+}
+
+ordinary_decider::verdict ordinary_decider::test(dependency_id d,
+                                                 bool whole_z) {
+  ++stats_.tests;
+  const bool reachable = begin_test(d);
+  if (missing_ == 0) return verdict::preserved;
+  // unreachable_name: Z gains only names that a closure adds inside a
+  // schema, so a name of Y outside X that lies in no schema or on no right
+  // side never comes in, whatever the rules. Example: A->N with N in no
+  // schema is lost at once.
+  if (!reachable && !whole_z && options_.on(kUnreachableName)) {
+    ++stats_.unreachable;
+    return verdict::lost;
+  }
+  // embedded_dependency: when one schema R holds X's universe names and
+  // the names of Y outside X, the visit of R finds d's own left side in Z,
+  // so cl(Z & R) holds Y. REQUIRES: d's key text is its own, so that d is
+  // one of cl's dependencies. Example: A,B->C over the schema A,B,C,D.
+  if (reachable && options_.on(kEmbeddedDependency) && facts_.own_key(d) &&
+      embedded(d)) {
+    ++stats_.embedded;
+    return verdict::preserved;
+  }
+  build_closure_facts();
+  if (options_.on(kSureClosure)) {
+    sure_closure_->clear();
+    for (const std::uint32_t* x = p_.left.first(d.value);
+         x != p_.left.last(d.value); ++x)
+      if (*x < u_) sure_closure_->add(*x);
+    take_sure_steps();
+    if (done()) {
+      ++stats_.sure_verdicts;
+      return verdict::preserved;
+    }
+  }
+  visit_schemas();
+  if (missing_ == 0) return verdict::preserved;
+  if (!quirk_ready_ && skipped_) quirk_ready_ = quirky_in_closure_of_z();
+  return quirk_ready_ ? verdict::undecided : verdict::lost;
+}
+
+bool ordinary_decider::begin_test(dependency_id d) {
+  in_z_.clear();
+  wanted_.clear();
+  z_list_.clear();
+  missing_ = 0;
+  visiting_ = false;
+  quirk_ready_ = false;
+  skipped_ = false;
+  for (const std::uint32_t* x = p_.left.first(d.value);
+       x != p_.left.last(d.value); ++x)
+    add_to_z(*x, false);
+  bool reachable = true;
+  for (const std::uint32_t* y = p_.right.first(d.value);
+       y != p_.right.last(d.value); ++y) {
+    if (in_z_.contains(*y) || !wanted_.insert(*y)) continue;
+    ++missing_;
+    if (*y >= u_ || !facts_.derivable[*y]) reachable = false;
+  }
+  return reachable;
+}
+
+bool ordinary_decider::embedded(dependency_id d) {
+  mark_.clear();
+  std::uint32_t needed = 0, rarest = kNone;
+  auto need = [&](std::uint32_t n) {
+    if (n >= u_ || !mark_.insert(n)) return;
+    ++needed;
+    if (rarest == kNone ||
+        facts_.schemas_of.length(n) < facts_.schemas_of.length(rarest))
+      rarest = n;
+  };
+  for (const std::uint32_t* x = p_.left.first(d.value);
+       x != p_.left.last(d.value); ++x)
+    need(*x);
+  for (const std::uint32_t* y = p_.right.first(d.value);
+       y != p_.right.last(d.value); ++y)
+    if (wanted_.contains(*y)) need(*y);
+  for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
+       s != facts_.schemas_of.last(rarest); ++s) {
+    std::uint32_t held = 0;
+    for (const std::uint32_t* n = p_.schemas.first(*s);
+         n != p_.schemas.last(*s); ++n)
+      held += mark_.contains(*n);
+    if (held == needed) return true;
+  }
+  return false;
+}
+
+void ordinary_decider::take_sure_steps() {
+  sure_closure_->run([this](std::uint32_t n) {
+    add_to_z(n, false);
+    return done();
+  });
+}
+
+void ordinary_decider::visit_schemas() {
+  // Every schema that Z meets is visited, and again whenever its part of Z
+  // grows; a schema Z does not meet would give the closure of the empty
+  // set, which sure steps put into Z at once (and the visits, without them).
+  visiting_ = true;
+  quirk_ready_ = empty_closure_quirky_;
+  if (!options_.on(kSureClosure))
+    for (std::uint32_t n : empty_closure_) add_to_z(n, false);
+  for (std::size_t k = 0; k < z_list_.size(); ++k) {
+    const std::uint32_t n = z_list_[k];
+    if (n >= u_) continue;
+    for (const std::uint32_t* s = facts_.schemas_of.first(n);
+         s != facts_.schemas_of.last(n); ++s)
+      changed_.insert(*s);
+  }
+  position_ = 0;
+  while (!done()) {
+    std::uint32_t s = changed_.next(position_);
+    if (s == kNone) s = changed_.next(0);
+    if (s == kNone) break;
+    changed_.erase(s);
+    position_ = s + 1;
+    if (idle(schema_id(s))) {
+      skipped_ = true;
+      continue;
+    }
+    visit(schema_id(s));
+  }
+  for (std::uint32_t s = changed_.next(0); s != kNone; s = changed_.next(s))
+    changed_.erase(s);
+}
+
+void ordinary_decider::visit(schema_id s) {
+  ++stats_.visits;
+  start_.clear();
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (in_z_.contains(*n)) start_.push_back(*n);
+  const closure_view c = closure_of(start_);
+  quirk_ready_ = quirk_ready_ || c.quirky;
+  gained_.clear();
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (!in_z_.contains(*n) && c.contains(*n)) gained_.push_back(*n);
+  if (c.live != nullptr && options_.on(kLearnedGains) &&
+      options_.on(kSureClosure))
+    learn(s, c);
+  for (std::uint32_t n : gained_) add_to_z(n, true);
+  if (options_.on(kSureClosure)) take_sure_steps();
+}
+
+bool ordinary_decider::idle(schema_id s) const {
+  // idle_schemas: a visit adds only names of the schema outside Z that a
+  // group of cl gives, so a schema without such names is not visited; a
+  // lost test then checks quirks in the closure of the whole Z, which holds
+  // every closure such a visit would compute. Example: a chain of schemas
+  // a_i,a_(i+1) that Z holds whole is not walked again.
+  if (!options_.on(kIdleSchemas)) return false;
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (!in_z_.contains(*n) && gainable_[*n]) return false;
+  return true;
+}
+
+bool ordinary_decider::quirky_in_closure_of_z() {
+  if (!any_quirky_group_) return false;
+  ++stats_.closures;
+  exact_->clear();
+  for (std::uint32_t n : z_list_)
+    if (n < u_) exact_->add(n);
+  exact_->run();
+  return exact_->triggered();
+}
+
+ordinary_decider::closure_view ordinary_decider::closure_of(
+    const std::vector<std::uint32_t>& start) {
+  key_.clear();
+  for (std::uint32_t t : start) {
+    if (!options_.on(kEquivalentNames)) {
+      key_.push_back(t);
+    } else if (!in_empty_closure_.contains(t)) {
+      key_.push_back(component_[t]);
+    }
+  }
+  std::sort(key_.begin(), key_.end());
+  key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
+  closure_view view;
+  if (kept_ && kept_->find(key_, view)) {
+    ++stats_.kept_hits;
+    return view;
+  }
+  ++stats_.closures;
+  exact_->clear();
+  closure_names_.assign(start.begin(), start.end());
+  for (std::uint32_t t : start) exact_->add(t);
+  exact_->run([this](std::uint32_t n) {
+    closure_names_.push_back(n);
+    return false;
+  });
+  view.live = exact_.get();
+  view.quirky = exact_->triggered();
+  if (kept_) {
+    std::sort(closure_names_.begin(), closure_names_.end());
+    kept_->add(key_, closure_names_, view.quirky);
+  }
+  return view;
+}
+
+void ordinary_decider::learn(schema_id s, const closure_view& c) {
+  // learned_gains: what a visit's closure holds inside the schema, beyond
+  // its start set, follows from the start names its derivation rests on;
+  // that step lies inside the schema, so it is a sure step for any later Z
+  // holding those names, in this test and the next. The run so learns each
+  // projection it had to compute once. REQUIRES: c is the closure just
+  // computed, which knows how each name came. Example: with a0->x1,
+  // x1->x2, x2,a0->a1 and the schema a0,a1,t, the visit with {a0, t}
+  // learns a0->a1.
+  assert(c.live == exact_.get());
+  learnt_right_.clear();
+  for (const std::uint32_t* n = p_.schemas.first(s.value);
+       n != p_.schemas.last(s.value); ++n)
+    if (c.contains(*n) && exact_->reason(*n) != kNone)
+      learnt_right_.push_back(*n);
+  if (learnt_right_.empty()) return;
+  learnt_left_.clear();
+  exact_->explain(learnt_right_.data(),
+                  learnt_right_.data() + learnt_right_.size(),
+                  [this](std::uint32_t m) { learnt_left_.push_back(m); });
+  sure_->add(learnt_left_.data(), learnt_left_.data() + learnt_left_.size(),
+             learnt_right_.data(), learnt_right_.data() + learnt_right_.size());
+  ++stats_.learnt;
+}
+
+void ordinary_decider::add_to_z(std::uint32_t n, bool from_visit) {
+  if (!in_z_.insert(n)) return;
+  z_list_.push_back(n);
+  if (wanted_.contains(n)) --missing_;
+  if (from_visit && options_.on(kSureClosure)) sure_closure_->add(n);
+  if (!visiting_ || n >= u_) return;
+  for (const std::uint32_t* s = facts_.schemas_of.first(n);
+       s != facts_.schemas_of.last(n); ++s)
+    changed_.insert(*s);
+}
+
+void ordinary_decider::build_closure_facts() {
+  if (built_) return;
+  built_ = true;
+  {
+    // cl's dependencies: those of their own key text with their sides in
+    // the universe; a dependency sharing its key text with one of other
+    // sides only marks its left side quirky.
+    group_source items;
+    std::vector<std::uint32_t> left, right;
+    for (std::uint32_t d = 0; d < p_.dependency_count(); ++d) {
+      left.clear();
+      right.clear();
+      for (const std::uint32_t* x = p_.left.first(d); x != p_.left.last(d); ++x)
+        if (*x < u_) left.push_back(*x);
+      const bool own = facts_.own_key(dependency_id(d));
+      if (own)
+        for (const std::uint32_t* y = p_.right.first(d); y != p_.right.last(d);
+             ++y)
+          if (*y < u_) right.push_back(*y);
+      items.add(left.data(), left.data() + left.size(), right.data(),
+                right.data() + right.size(), !facts_.plain(dependency_id(d)));
+    }
+    const group_source merged = merge_by_left_side(items, u_);
+    groups_ = std::make_unique<dependency_groups>(u_);
+    add_all(*groups_, merged);
+  }
+  gainable_.assign(u_, 0);
+  for (std::uint32_t g = 0; g < groups_->size(); ++g) {
+    for (const std::uint32_t* y = groups_->right_begin(group_id(g));
+         y != groups_->right_end(group_id(g)); ++y)
+      gainable_[*y] = 1;
+    any_quirky_group_ = any_quirky_group_ || groups_->quirky(group_id(g));
+  }
+  exact_ = std::make_unique<ordinary_closure>(*groups_);
+  exact_->clear();
+  in_empty_closure_.resize(u_);
+  exact_->run([this](std::uint32_t n) {
+    empty_closure_.push_back(n);
+    in_empty_closure_.insert(n);
+    return false;
+  });
+  empty_closure_quirky_ = exact_->triggered();
+  if (options_.on(kEquivalentNames)) find_equivalent_names();
+  if (options_.on(kKeptClosures))
+    kept_ = std::make_unique<closure_store>(
+        std::max<std::size_t>(std::size_t{1} << 20, problem_ids(p_) / 2));
+  sure_ = std::make_unique<dependency_groups>(u_);
+  sure_closure_ = std::make_unique<ordinary_closure>(*sure_);
+  if (options_.on(kSureClosure)) build_sure_dependencies();
+}
+
+void ordinary_decider::find_equivalent_names() {
+  // The graph of one-name left sides: a -> each right name of the group
+  // whose left side is {a}. Tarjan's strongly connected components, without
+  // recursion; each name is named by the first name of its component.
+  std::vector<std::uint32_t> source_of;
+  slices targets;
+  for (std::uint32_t g = 0; g < groups_->size(); ++g) {
+    if (groups_->left_size(group_id(g)) != 1) continue;
+    source_of.push_back(*groups_->left_begin(group_id(g)));
+    targets.items.insert(targets.items.end(), groups_->right_begin(group_id(g)),
+                         groups_->right_end(group_id(g)));
+    targets.close_slice();
+  }
+  const slices by_source = group_by(source_of, u_);
+  // The successors of name v: the targets of its groups, in turn.
+  struct cursor {
+    std::uint32_t node, group, at;
+  };
+  auto successor = [&](cursor& c) -> std::uint32_t {
+    while (by_source.first(c.node) + c.group < by_source.last(c.node)) {
+      const std::uint32_t g = by_source.first(c.node)[c.group];
+      if (c.at < targets.length(g)) return targets.first(g)[c.at++];
+      ++c.group;
+      c.at = 0;
+    }
+    return kNone;
+  };
+  constexpr std::uint32_t kDone = kNone - 1;
+  std::vector<std::uint32_t> index(u_, kNone), low(u_), stack;
+  std::vector<cursor> calls;
+  component_.assign(u_, 0);
+  std::uint32_t counter = 0;
+  for (std::uint32_t root = 0; root < u_; ++root) {
+    if (index[root] != kNone) continue;
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    calls.push_back({root, 0, 0});
+    while (!calls.empty()) {
+      const std::uint32_t v = calls.back().node;
+      const std::uint32_t w = successor(calls.back());
+      if (w != kNone) {
+        if (index[w] == kNone) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          calls.push_back({w, 0, 0});
+        } else if (index[w] != kDone) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      calls.pop_back();
+      if (!calls.empty())
+        low[calls.back().node] = std::min(low[calls.back().node], low[v]);
+      if (low[v] != index[v]) continue;
+      const auto top = std::find(stack.rbegin(), stack.rend(), v).base() - 1;
+      const std::uint32_t first = *std::min_element(top, stack.end());
+      for (auto m = top; m != stack.end(); ++m) {
+        component_[*m] = first;
+        index[*m] = kDone;
+      }
+      stack.erase(top, stack.end());
+    }
+  }
+}
+
+void ordinary_decider::build_sure_dependencies() {
+  // The closure of the empty set lies in every Z*: each of its names lies
+  // in some schema, whose closure holds it whatever Z is.
+  if (!empty_closure_.empty())
+    sure_->add(nullptr, nullptr, empty_closure_.data(),
+               empty_closure_.data() + empty_closure_.size());
+  // sure_closure: a group L->G of cl whose left side lies in a schema R
+  // gives G & R to every Z holding L, since cl(Z & R) holds cl(L). Each
+  // group gives so what the schemas holding its left side hold of its
+  // right side. Example: with the schemas A,B,C and C,D, the group A->C,D
+  // gives A->C.
+  const std::size_t budget = 8 * problem_ids(p_) + (std::size_t{1} << 20);
+  std::size_t work = 0;
+  stamp_set on_right(u_), taken(u_);
+  group_source steps;
+  std::vector<std::uint32_t> gains;
+  for (std::uint32_t g = 0; g < groups_->size() && work < budget; ++g) {
+    const group_id id(g);
+    if (groups_->left_size(id) == 0 ||
+        groups_->right_begin(id) == groups_->right_end(id))
+      continue;
+    mark_.clear();
+    on_right.clear();
+    taken.clear();
+    std::uint32_t rarest = kNone;
+    for (const std::uint32_t* n = groups_->left_begin(id);
+         n != groups_->left_end(id); ++n) {
+      mark_.insert(*n);
+      if (rarest == kNone ||
+          facts_.schemas_of.length(*n) < facts_.schemas_of.length(rarest))
+        rarest = *n;
+    }
+    for (const std::uint32_t* y = groups_->right_begin(id);
+         y != groups_->right_end(id); ++y)
+      on_right.insert(*y);
+    gains.clear();
+    for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
+         s != facts_.schemas_of.last(rarest); ++s) {
+      std::uint32_t held = 0;
+      work += p_.schemas.length(*s);
+      for (const std::uint32_t* n = p_.schemas.first(*s);
+           n != p_.schemas.last(*s); ++n)
+        held += mark_.contains(*n);
+      if (held != groups_->left_size(id)) continue;
+      for (const std::uint32_t* n = p_.schemas.first(*s);
+           n != p_.schemas.last(*s); ++n)
+        if (on_right.contains(*n) && taken.insert(*n)) gains.push_back(*n);
+    }
+    if (!gains.empty())
+      steps.add(groups_->left_begin(id), groups_->left_end(id), gains.data(),
+                gains.data() + gains.size(), false);
+  }
+  if (!options_.on(kReducedCover)) {
+    add_all(*sure_, steps);
+    stats_.sure_groups = sure_->size();
+    return;
+  }
+  // reduced_cover: a step whose gains the steps before it already give is
+  // left out, and so are the gains they give; smaller left sides come
+  // first, so that they are the ones kept. The closure of the steps kept is
+  // that of all of them, and it no longer grows with the number of
+  // dependencies but with what they say: a discovery tool's thousands of
+  // dependencies over a few dozen columns reduce to a few hundred.
+  // Example: of A->B, B->C and A->C the last is left out. Past the budget
+  // of work the steps left are kept whole.
+  std::vector<std::uint32_t> order(steps.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) {
+                     return steps.left.length(a) < steps.left.length(b);
+                   });
+  ordinary_closure cover(*sure_);
+  std::vector<std::uint32_t> rest;
+  for (std::uint32_t k : order) {
+    const std::uint32_t* first = steps.right.first(k);
+    const std::uint32_t* last = steps.right.last(k);
+    if (work < budget) {
+      const std::uint64_t before = cover.work();
+      cover.clear();
+      for (const std::uint32_t* n = steps.left.first(k);
+           n != steps.left.last(k); ++n)
+        cover.add(*n);
+      on_right.clear();
+      std::uint32_t open = 0;
+      for (const std::uint32_t* y = first; y != last; ++y)
+        open += on_right.insert(*y);
+      cover.run(
+          [&](std::uint32_t n) { return on_right.contains(n) && --open == 0; });
+      work += cover.work() - before;
+      rest.clear();
+      for (const std::uint32_t* y = first; y != last; ++y)
+        if (!cover.contains(*y)) rest.push_back(*y);
+      first = rest.data();
+      last = rest.data() + rest.size();
+    }
+    if (first != last)
+      sure_->add(steps.left.first(k), steps.left.last(k), first, last);
+  }
+  stats_.sure_groups = sure_->size();
+}

@@ -1,0 +1,138 @@
+// The preservation test with the ordinary closure: the decider for every
+// dependency whose test no counting rule can change.
+//
+// Its closure, cl, is the ordinary closure of the dependencies whose key
+// text is their own (those that share one with a dependency of other sides
+// are left out), their left names outside the universe dropped. It is
+// extensive, monotone and idempotent, and so is the test's own operator:
+// for X->Y, Z* is the least set holding X that no schema's step
+// Z + (cl(Z & R) & R) changes, whatever the order of the visits, and
+// X <= X' gives Z*(X) <= Z*(X'). The counting rules' Z holds this Z*, so a
+// dependency whose Y lies in it is preserved under them too. When Y does not
+// lie in Z*, the answer stands only when no quirky dependency (see
+// decision_facts.h) is ready in any closure cl(Z* & R): then the counting
+// rules compute the same closures and reach the same Z; otherwise the test
+// is undecided and the counting decider answers.
+//
+// The test grows Z from X by sure steps first, then by exact visits:
+// - sure steps: dependencies L->G, each with L and G inside one schema and
+//   G within cl(L), so that any Z holding L holds G in Z*: the parts of the
+//   dependencies inside schemas, reduced to a cover, the closure of the
+//   empty set, and what earlier visits learnt. Their closure is kept open
+//   for the whole test and takes in every name Z gains.
+// - exact visits: for a schema whose part of Z has grown, the closure of
+//   that part, kept by its start set; what it gives inside the schema goes
+//   into Z, and is learnt as a sure step from the start names it rests on.
+// Once no schema's part has grown since its visit, Z is Z*.
+#ifndef MORKATEL_ORDINARY_DECIDER_H_
+#define MORKATEL_ORDINARY_DECIDER_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "decision_facts.h"
+#include "decision_options.h"
+#include "dependency_groups.h"
+#include "ids.h"
+#include "index_set.h"
+#include "ordinary_closure.h"
+#include "stamps.h"
+
+class ordinary_decider {
+ public:
+  enum class verdict { preserved, lost, undecided };
+
+  // What the tests of the run cost, for tests and benchmarks.
+  struct statistics {
+    std::uint64_t tests = 0, embedded = 0, unreachable = 0;
+    std::uint64_t sure_verdicts = 0;  // preserved before any visit
+    std::uint64_t visits = 0, closures = 0, kept_hits = 0, learnt = 0;
+    std::uint64_t sure_groups = 0;  // sure steps before any was learnt
+    std::uint64_t work = 0;         // of every closure, sure and exact
+  };
+
+  // The facts must outlive the decider.
+  ordinary_decider(const decision_facts& facts, decision_options options);
+  ~ordinary_decider();
+
+  // Tests dependency d. With whole_z, a test that does not find d preserved
+  // goes on until Z is Z*, and z() then gives it: its distinct names, in
+  // the order they came in. Undecided: the counting rules may differ here.
+  verdict test(dependency_id d, bool whole_z);
+  const std::vector<std::uint32_t>& z() const { return z_list_; }
+
+  statistics stats() const;
+
+ private:
+  // A closure of an exact visit, kept or just computed.
+  struct closure_view;
+
+  // The facts built on first use.
+  void build_closure_facts();
+  void find_equivalent_names();
+  void build_sure_dependencies();
+
+  // The phases of a test.
+  bool begin_test(dependency_id d);
+  bool embedded(dependency_id d);
+  void take_sure_steps();
+  void visit_schemas();
+  void visit(schema_id s);
+  bool idle(schema_id s) const;
+  bool quirky_in_closure_of_z();
+  closure_view closure_of(const std::vector<std::uint32_t>& start);
+  void learn(schema_id s, const closure_view& c);
+  void add_to_z(std::uint32_t n, bool from_visit);
+  // early_verdict: Z only grows, so a test stops as soon as Y lies in Z.
+  bool done() const { return missing_ == 0 && options_.on(kEarlyVerdict); }
+
+  // The facts of the problem.
+  const decision_facts& facts_;
+  const compact_problem& p_;
+  const decision_options options_;
+  const std::uint32_t u_;
+
+  // Built on first use: the closure's dependencies grouped by left side,
+  // per name its component's first name (names of one component of the
+  // graph of one-name left sides have one closure), the closure of the
+  // empty set, and whether a quirky dependency is ready in it.
+  bool built_ = false;
+  std::unique_ptr<dependency_groups> groups_;
+  std::vector<std::uint32_t> component_;
+  std::vector<std::uint32_t> empty_closure_;
+  stamp_set in_empty_closure_;
+  bool empty_closure_quirky_ = false;
+  // Per universe name, whether some group gives it; whether any group is
+  // quirky.
+  std::vector<char> gainable_;
+  bool any_quirky_group_ = false;
+  std::unique_ptr<ordinary_closure> exact_;
+
+  // What the run has learnt: the sure steps, and the closures kept by their
+  // start sets (see kept_closures in the source).
+  std::unique_ptr<dependency_groups> sure_;
+  std::unique_ptr<ordinary_closure> sure_closure_;
+  class closure_store;
+  std::unique_ptr<closure_store> kept_;
+
+  // The state of one test: Z and its names in order, the wanted names of Y
+  // not yet in Z, the schemas whose part of Z has grown since their last
+  // visit, and whether a quirky dependency was ready in a visit's closure.
+  stamp_set in_z_, wanted_;
+  std::vector<std::uint32_t> z_list_;
+  std::uint32_t missing_ = 0;
+  bool visiting_ = false, quirk_ready_ = false, skipped_ = false;
+  index_set changed_;
+  std::uint32_t position_ = 0;
+
+  // The state of one visit: the start set, its key, the closure's names,
+  // what it gave, and what it taught.
+  std::vector<std::uint32_t> start_, key_, closure_names_, gained_;
+  std::vector<std::uint32_t> learnt_left_, learnt_right_;
+  stamp_set mark_;  // scratch of single steps
+
+  statistics stats_;
+};
+
+#endif  // MORKATEL_ORDINARY_DECIDER_H_
