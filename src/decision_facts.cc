@@ -7,36 +7,45 @@
 #include "grouping.h"
 
 key_table find_keys(const compact_problem& p) {
-  // Key texts told apart by hash and text; the texts are spelled again
-  // only to compare and to rehash.
-  auto key_text = [&p](std::uint32_t i, std::string& out) {
-    out.clear();
+  // Key texts told apart by a hash of their bytes, taken name by name, and
+  // by the texts themselves, spelled out only when two hashes are equal.
+  auto hash_of = [&p](std::uint32_t i) {
+    keyed_hasher h;
+    for (const std::uint32_t* n = p.left.first(i); n != p.left.last(i); ++n)
+      h.add(p.names.name(*n));
+    h.add("->");
+    for (const std::uint32_t* n = p.right.first(i); n != p.right.last(i); ++n)
+      h.add(p.names.name(*n));
+    return h.finish();
+  };
+  auto key_text = [&p](std::uint32_t i) {
+    std::string out;
     for (const std::uint32_t* n = p.left.first(i); n != p.left.last(i); ++n)
       out += p.names.name(*n);
     out += "->";
     for (const std::uint32_t* n = p.right.first(i); n != p.right.last(i); ++n)
       out += p.names.name(*n);
+    return out;
   };
   key_table keys;
   const std::uint32_t n_deps = p.dependency_count();
   keys.key_of.resize(n_deps);
   std::vector<std::uint32_t> first_dependency;  // per key
+  std::vector<std::uint64_t> key_hash;          // per key
   tagged_id_table table;
-  std::string key, other;
   for (std::uint32_t i = 0; i < n_deps; ++i) {
-    key_text(i, key);
-    const std::uint64_t hash = keyed_hash(key);
+    const std::uint64_t hash = hash_of(i);
+    std::string text;
     std::uint32_t k = table.find(hash, [&](std::uint32_t id) {
-      key_text(first_dependency[id], other);
-      return other == key;
+      if (key_hash[id] != hash) return false;
+      if (text.empty()) text = key_text(i);
+      return key_text(first_dependency[id]) == text;
     });
     if (k == kNone) {
       k = static_cast<std::uint32_t>(first_dependency.size());
       first_dependency.push_back(i);
-      table.add(hash, k, [&](std::uint32_t id) {
-        key_text(first_dependency[id], other);
-        return keyed_hash(other);
-      });
+      key_hash.push_back(hash);
+      table.add(hash, k, [&](std::uint32_t id) { return key_hash[id]; });
     }
     keys.key_of[i] = k;
   }

@@ -1,6 +1,7 @@
 #include "dependency.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "counting_closure.h"
 #include "platform.h"
@@ -10,6 +11,11 @@ const std::vector<std::uint32_t> preservation_test::kNoZ;
 
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
                         attribute_list X) {
+  return Linlezar(U, F, std::move(X), decision_options{});
+}
+
+attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
+                        attribute_list X, decision_options options) {
   // The universe's names first, so that they are the ids below its size.
   compact_problem p;
   for (const std::string& name : U) p.names.intern(name);
@@ -27,7 +33,7 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
       start.push_back(id);
   }
   const key_table keys = find_keys(p);
-  counting_closure closure(p, keys, universe, decision_options{});
+  counting_closure closure(p, keys, universe, options);
   closure.run(start.data(), start.data() + start.size());
   if (!closure.fired_any()) return X;
   for (std::uint32_t n : closure.gained()) X.emplace_back(p.names.name(n));

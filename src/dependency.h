@@ -19,6 +19,8 @@
 // repeats kept) when nothing fires, otherwise a normalised list.
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
                         attribute_list X);
+attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
+                        attribute_list X, decision_options options);
 
 // Whether the decomposition R preserves every dependency of F: for each X->Y,
 // Z grows from X by (Linlezar(Z & R) & R) schema by schema until a whole pass

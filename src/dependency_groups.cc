@@ -7,7 +7,7 @@
 #include "stamps.h"
 
 dependency_groups::dependency_groups(std::uint32_t name_count)
-    : holding_head_(name_count, kNone), holding_tail_(name_count, kNone) {}
+    : holding_head_(name_count, kNone) {}
 
 group_id dependency_groups::add(const std::uint32_t* left_first,
                                 const std::uint32_t* left_last,
@@ -18,13 +18,8 @@ group_id dependency_groups::add(const std::uint32_t* left_first,
   for (const std::uint32_t* n = left_first; n != left_last; ++n) {
     assert(*n < name_count());
     left_.push(*n);
-    const std::uint32_t at = static_cast<std::uint32_t>(pool_.size());
-    pool_.push_back({g.value, kNone});
-    if (holding_head_[*n] == kNone)
-      holding_head_[*n] = at;
-    else
-      pool_[holding_tail_[*n]].next = at;
-    holding_tail_[*n] = at;
+    pool_.push_back({g.value, holding_head_[*n]});
+    holding_head_[*n] = static_cast<std::uint32_t>(pool_.size() - 1);
   }
   left_.close_slice();
   for (const std::uint32_t* n = right_first; n != right_last; ++n) {

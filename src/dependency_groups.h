@@ -41,7 +41,8 @@ class dependency_groups {
   }
   bool quirky(group_id g) const { return quirky_[g.value] != 0; }
 
-  // Calls f(g) for each group whose left side holds n, in the order added.
+  // Calls f(g) for each group whose left side holds n, the last added
+  // first.
   template <class F>
   void for_each_holding(std::uint32_t n, F&& f) const {
     for (std::uint32_t at = holding_head_[n]; at != kNone; at = pool_[at].next)
@@ -51,19 +52,20 @@ class dependency_groups {
   const std::vector<std::uint32_t>& unconditional() const {
     return unconditional_;
   }
-  // The number of left-side places of all groups.
+  // The number of left-side and right-side places of all groups.
   std::size_t left_places() const { return left_.items.size(); }
+  std::size_t right_places() const { return right_.items.size(); }
 
  private:
   slices left_, right_;
   std::vector<char> quirky_;
   // Per name, the groups whose left side holds it: a list through a pool,
-  // in the order the groups were added.
+  // the last added first.
   struct link {
     std::uint32_t group, next;
   };
   std::vector<link> pool_;
-  std::vector<std::uint32_t> holding_head_, holding_tail_;
+  std::vector<std::uint32_t> holding_head_;
   std::vector<std::uint32_t> unconditional_;
 };
 

@@ -40,6 +40,15 @@ class siphash {
         v2_(k0 ^ 0x6c7967656e657261u),
         v3_(k1 ^ 0x7465646279746573u) {}
 
+  explicit siphash(const std::uint64_t (&v)[4])
+      : v0_(v[0]), v1_(v[1]), v2_(v[2]), v3_(v[3]) {}
+  void state(std::uint64_t (&v)[4]) const {
+    v[0] = v0_;
+    v[1] = v1_;
+    v[2] = v2_;
+    v[3] = v3_;
+  }
+
   void word(std::uint64_t m) {
     v3_ ^= m;
     round();
@@ -85,19 +94,32 @@ void slices::close_slice() {
 }
 
 std::uint64_t keyed_hash(std::string_view bytes) {
+  keyed_hasher h;
+  h.add(bytes);
+  return h.finish();
+}
+
+keyed_hasher::keyed_hasher() {
   const secret& s = run_secret();
   siphash h(s.k0, s.k1);
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t m = 0;
-    for (int b = 0; b < 8; ++b)
-      m |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
-    h.word(m);
+  h.state(v_);
+}
+
+void keyed_hasher::add(std::string_view bytes) {
+  siphash h(v_);
+  for (unsigned char byte : bytes) {
+    pending_ |= std::uint64_t{byte} << (8 * (length_ & 7));
+    if ((++length_ & 7) == 0) {
+      h.word(pending_);
+      pending_ = 0;
+    }
   }
-  std::uint64_t last = std::uint64_t{bytes.size() & 0xff} << 56;
-  for (int b = 0; i + b < bytes.size(); ++b)
-    last |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
-  return h.finish(last);
+  h.state(v_);
+}
+
+std::uint64_t keyed_hasher::finish() {
+  siphash h(v_);
+  return h.finish(pending_ | std::uint64_t{length_ & 0xff} << 56);
 }
 
 std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,

@@ -2,12 +2,13 @@
 
 #include <cassert>
 
-ordinary_closure::ordinary_closure(const dependency_groups& groups)
+ordinary_closure::ordinary_closure(const dependency_groups& groups,
+                                   unsigned keeps)
     : groups_(groups),
+      keeps_(keeps),
       in_(groups.name_count()),
-      taken_in_(groups.name_count()),
-      reason_(groups.name_count(), kNone),
-      explained_(groups.name_count()) {
+      taken_in_((keeps & kGrowing) != 0 ? groups.name_count() : 0) {
+  if ((keeps & kReasons) != 0) reason_.assign(groups.name_count(), kNone);
   clear();
 }
 
@@ -26,13 +27,13 @@ void ordinary_closure::clear() {
 
 bool ordinary_closure::add(std::uint32_t n) {
   if (!in_.insert(n)) return false;
-  reason_[n] = kNone;
+  if (!reason_.empty()) reason_[n] = kNone;
   pending_.push_back(n);
   return true;
 }
 
 std::uint32_t ordinary_closure::reason(std::uint32_t n) const {
-  assert(contains(n));
+  assert((keeps_ & kReasons) != 0 && contains(n));
   return reason_[n];
 }
 
@@ -44,7 +45,7 @@ void ordinary_closure::make_ready(std::uint32_t g) {
 void ordinary_closure::take_in(std::uint32_t n) {
   // A group known since clear() is first met through the first of its left
   // names taken in, so it misses the others then.
-  taken_in_.insert(n);
+  if ((keeps_ & kGrowing) != 0) taken_in_.insert(n);
   groups_.for_each_holding(n, [&](group_id g) {
     ++work_;
     std::int32_t left;
@@ -59,12 +60,13 @@ void ordinary_closure::take_in(std::uint32_t n) {
 void ordinary_closure::catch_up() {
   // Groups added while the closure was open: each misses the left names
   // not taken in yet.
+  assert((keeps_ & kGrowing) != 0 || next_pending_ == 0);
   missing_.resize(groups_.size());
   for (std::uint32_t g = seen_groups_; g < groups_.size(); ++g) {
     std::int32_t left = 0;
     for (const std::uint32_t* n = groups_.left_begin(group_id(g));
          n != groups_.left_end(group_id(g)); ++n)
-      left += !taken_in_.contains(*n);
+      left += (keeps_ & kGrowing) == 0 || !taken_in_.contains(*n);
     work_ += groups_.left_size(group_id(g));
     missing_.set(g, left);
     if (left == 0) make_ready(g);

@@ -20,9 +20,16 @@
 
 class ordinary_closure {
  public:
-  // The groups must outlive the closure; groups added to them later are
-  // taken in by the next run().
-  explicit ordinary_closure(const dependency_groups& groups);
+  // What a closure keeps beyond its names: how each name came (for
+  // reason() and explain()), and which names it has taken in (so that
+  // groups added while it is open can be taken in too).
+  enum : unsigned { kReasons = 1, kGrowing = 2 };
+
+  // The groups must outlive the closure. With kGrowing, groups added to
+  // them while a closure is open are taken in by the next run(); without
+  // it, no group may be added between clear() and the last run().
+  explicit ordinary_closure(const dependency_groups& groups,
+                            unsigned keeps = 0);
 
   // Starts a new closure of nothing: the groups with an empty left side are
   // ready to fire.
@@ -48,7 +55,7 @@ class ordinary_closure {
              y != groups_.right_end(g); ++y) {
           ++work_;
           if (!in_.insert(*y)) continue;
-          reason_[*y] = g.value;
+          if (!reason_.empty()) reason_[*y] = g.value;
           pending_.push_back(*y);
           stop = gained(*y) || stop;
         }
@@ -66,7 +73,7 @@ class ordinary_closure {
 
   bool contains(std::uint32_t n) const { return in_.contains(n); }
   // The group whose firing added n, or kNone when n came from outside.
-  // REQUIRES: contains(n).
+  // REQUIRES: kReasons; contains(n).
   std::uint32_t reason(std::uint32_t n) const;
   // Whether a quirky group has become ready since clear().
   bool triggered() const { return triggered_; }
@@ -75,11 +82,12 @@ class ordinary_closure {
 
   // Calls used(m), once each, for every name from outside that the names
   // [first, last) were derived from, following each name to the group that
-  // added it and on to that group's left side. REQUIRES: contains(n) for
-  // every n of [first, last).
+  // added it and on to that group's left side. REQUIRES: kReasons;
+  // contains(n) for every n of [first, last).
   template <class Used>
   void explain(const std::uint32_t* first, const std::uint32_t* last,
                Used&& used) {
+    explained_.resize(groups_.name_count());
     explained_.clear();
     stack_.assign(first, last);
     while (!stack_.empty()) {
@@ -102,6 +110,7 @@ class ordinary_closure {
   void make_ready(std::uint32_t g);
 
   const dependency_groups& groups_;
+  const unsigned keeps_;
   std::uint64_t work_ = 0;
 
   // The closure: its names, the group that gave each, the names whose

@@ -98,7 +98,7 @@ ordinary_decider::ordinary_decider(const decision_facts& facts,
       u_(facts.universe_size),
       in_z_(facts.problem.names.size()),
       wanted_(facts.problem.names.size()),
-      changed_(facts.problem.schema_count()),
+      queued_(facts.problem.schema_count()),
       mark_(facts.problem.names.size()) {}
 
 ordinary_decider::~ordinary_decider() = default;
@@ -138,14 +138,15 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
     for (const std::uint32_t* x = p_.left.first(d.value);
          x != p_.left.last(d.value); ++x)
       if (*x < u_) sure_closure_->add(*x);
-    take_sure_steps();
-    if (done()) {
-      ++stats_.sure_verdicts;
-      return verdict::preserved;
-    }
+  } else {
+    for (std::uint32_t n : empty_closure_) add_to_z(n, false);
   }
-  visit_schemas();
-  if (missing_ == 0) return verdict::preserved;
+  const std::uint64_t visits_before = stats_.visits;
+  grow();
+  if (missing_ == 0) {
+    if (stats_.visits == visits_before) ++stats_.sure_verdicts;
+    return verdict::preserved;
+  }
   if (!quirk_ready_ && skipped_) quirk_ready_ = quirky_in_closure_of_z();
   return quirk_ready_ ? verdict::undecided : verdict::lost;
 }
@@ -155,7 +156,6 @@ bool ordinary_decider::begin_test(dependency_id d) {
   wanted_.clear();
   z_list_.clear();
   missing_ = 0;
-  visiting_ = false;
   quirk_ready_ = false;
   skipped_ = false;
   for (const std::uint32_t* x = p_.left.first(d.value);
@@ -171,12 +171,19 @@ bool ordinary_decider::begin_test(dependency_id d) {
   return reachable;
 }
 
+bool ordinary_decider::holds(std::uint32_t s, std::uint32_t n) const {
+  return std::binary_search(facts_.schemas_of.first(n),
+                            facts_.schemas_of.last(n), s);
+}
+
 bool ordinary_decider::embedded(dependency_id d) {
+  assert(facts_.own_key(d));
   mark_.clear();
-  std::uint32_t needed = 0, rarest = kNone;
+  needed_.clear();
+  std::uint32_t rarest = kNone;
   auto need = [&](std::uint32_t n) {
     if (n >= u_ || !mark_.insert(n)) return;
-    ++needed;
+    needed_.push_back(n);
     if (rarest == kNone ||
         facts_.schemas_of.length(n) < facts_.schemas_of.length(rarest))
       rarest = n;
@@ -188,72 +195,133 @@ bool ordinary_decider::embedded(dependency_id d) {
        y != p_.right.last(d.value); ++y)
     if (wanted_.contains(*y)) need(*y);
   for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
-       s != facts_.schemas_of.last(rarest); ++s) {
-    std::uint32_t held = 0;
-    for (const std::uint32_t* n = p_.schemas.first(*s);
-         n != p_.schemas.last(*s); ++n)
-      held += mark_.contains(*n);
-    if (held == needed) return true;
-  }
+       s != facts_.schemas_of.last(rarest); ++s)
+    if (std::all_of(needed_.begin(), needed_.end(),
+                    [&](std::uint32_t n) { return holds(*s, n); }))
+      return true;
   return false;
 }
 
-void ordinary_decider::take_sure_steps() {
-  sure_closure_->run([this](std::uint32_t n) {
-    add_to_z(n, false);
-    return done();
-  });
+void ordinary_decider::grow() {
+  // Z grows by sure steps and by visits, each kind run while its work so
+  // far is below the other's and the next step's cost (the next visit's:
+  // its kept closure's size, or the mean cost of a closure computed so
+  // far): the sure steps are cheap and settle most tests, but their closure
+  // can run far from Y while two visits bring it. Every schema that Z meets
+  // is visited, in the order Z came to meet it, and again whenever its part
+  // of Z grows; a schema Z does not meet would give the closure of the
+  // empty set, which is in Z from the start.
+  quirk_ready_ = empty_closure_quirky_;
+  queued_.clear();
+  queue_.clear();
+  queue_head_ = 0;
+  marked_ = 0;
+  const std::uint64_t sure_start = sure_work();
+  std::uint64_t visit_work = 0;
+  bool sure_open = options_.on(kSureClosure);
+  for (;;) {
+    if (done()) return;
+    queue_new_schemas();
+    schema_id next;
+    bool kept = false;
+    closure_view view;
+    std::uint64_t estimate = 0;
+    while (queue_head_ < queue_.size()) {
+      const schema_id s(queue_[queue_head_]);
+      if (!idle(s)) {
+        next = s;
+        kept = prepare_visit(s, view);
+        estimate =
+            kept ? start_.size() + p_.schemas.length(s.value) : mean_cost();
+        break;
+      }
+      ++queue_head_;
+      queued_.erase(s.value);
+      visit_work += p_.schemas.length(s.value);
+      skipped_ = true;
+    }
+    if (sure_open &&
+        (!next.valid() || sure_work() - sure_start < visit_work + estimate)) {
+      const std::uint64_t limit =
+          next.valid() ? sure_start + visit_work + estimate : ~std::uint64_t{0};
+      sure_open = !sure_closure_->run([&](std::uint32_t n) {
+        add_to_z(n, false);
+        return done() || sure_work() >= limit;
+      });
+      continue;
+    }
+    if (!next.valid()) return;
+    ++queue_head_;
+    queued_.erase(next.value);
+    visit_work += visit(next, kept, view);
+    sure_open = options_.on(kSureClosure);
+  }
 }
 
-void ordinary_decider::visit_schemas() {
-  // Every schema that Z meets is visited, and again whenever its part of Z
-  // grows; a schema Z does not meet would give the closure of the empty
-  // set, which sure steps put into Z at once (and the visits, without them).
-  visiting_ = true;
-  quirk_ready_ = empty_closure_quirky_;
-  if (!options_.on(kSureClosure))
-    for (std::uint32_t n : empty_closure_) add_to_z(n, false);
-  for (std::size_t k = 0; k < z_list_.size(); ++k) {
-    const std::uint32_t n = z_list_[k];
+void ordinary_decider::queue_new_schemas() {
+  if (queue_head_ == queue_.size()) {
+    queue_.clear();
+    queue_head_ = 0;
+  }
+  for (; marked_ < z_list_.size(); ++marked_) {
+    const std::uint32_t n = z_list_[marked_];
     if (n >= u_) continue;
     for (const std::uint32_t* s = facts_.schemas_of.first(n);
          s != facts_.schemas_of.last(n); ++s)
-      changed_.insert(*s);
+      if (queued_.insert(*s)) queue_.push_back(*s);
   }
-  position_ = 0;
-  while (!done()) {
-    std::uint32_t s = changed_.next(position_);
-    if (s == kNone) s = changed_.next(0);
-    if (s == kNone) break;
-    changed_.erase(s);
-    position_ = s + 1;
-    if (idle(schema_id(s))) {
-      skipped_ = true;
-      continue;
-    }
-    visit(schema_id(s));
-  }
-  for (std::uint32_t s = changed_.next(0); s != kNone; s = changed_.next(s))
-    changed_.erase(s);
 }
 
-void ordinary_decider::visit(schema_id s) {
-  ++stats_.visits;
+std::uint64_t ordinary_decider::sure_work() const {
+  return sure_closure_ ? sure_closure_->work() : 0;
+}
+
+std::uint64_t ordinary_decider::mean_cost() const {
+  if (closure_work_count_ == 0)
+    return groups_->left_places() + groups_->right_places();
+  return closure_work_ / closure_work_count_;
+}
+
+bool ordinary_decider::prepare_visit(schema_id s, closure_view& view) {
   start_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n)
     if (in_z_.contains(*n)) start_.push_back(*n);
-  const closure_view c = closure_of(start_);
-  quirk_ready_ = quirk_ready_ || c.quirky;
+  key_.clear();
+  for (std::uint32_t t : start_) {
+    if (!options_.on(kEquivalentNames)) {
+      key_.push_back(t);
+    } else if (!in_empty_closure_.contains(t)) {
+      key_.push_back(component_[t]);
+    }
+  }
+  std::sort(key_.begin(), key_.end());
+  key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
+  return kept_ && kept_->find(key_, view);
+}
+
+std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
+                                      closure_view view) {
+  // The visit of s with the start set and key prepare_visit found.
+  ++stats_.visits;
+  std::uint64_t cost = start_.size() + p_.schemas.length(s.value);
+  if (kept) {
+    ++stats_.kept_hits;
+  } else {
+    const std::uint64_t before = exact_->work();
+    view = compute_closure();
+    cost += exact_->work() - before;
+  }
+  quirk_ready_ = quirk_ready_ || view.quirky;
   gained_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n)
-    if (!in_z_.contains(*n) && c.contains(*n)) gained_.push_back(*n);
-  if (c.live != nullptr && options_.on(kLearnedGains) &&
+    if (!in_z_.contains(*n) && view.contains(*n)) gained_.push_back(*n);
+  if (view.live != nullptr && options_.on(kLearnedGains) &&
       options_.on(kSureClosure))
-    learn(s, c);
+    learn(s, view);
   for (std::uint32_t n : gained_) add_to_z(n, true);
-  if (options_.on(kSureClosure)) take_sure_steps();
+  return cost;
 }
 
 bool ordinary_decider::idle(schema_id s) const {
@@ -279,31 +347,19 @@ bool ordinary_decider::quirky_in_closure_of_z() {
   return exact_->triggered();
 }
 
-ordinary_decider::closure_view ordinary_decider::closure_of(
-    const std::vector<std::uint32_t>& start) {
-  key_.clear();
-  for (std::uint32_t t : start) {
-    if (!options_.on(kEquivalentNames)) {
-      key_.push_back(t);
-    } else if (!in_empty_closure_.contains(t)) {
-      key_.push_back(component_[t]);
-    }
-  }
-  std::sort(key_.begin(), key_.end());
-  key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
-  closure_view view;
-  if (kept_ && kept_->find(key_, view)) {
-    ++stats_.kept_hits;
-    return view;
-  }
+ordinary_decider::closure_view ordinary_decider::compute_closure() {
   ++stats_.closures;
+  const std::uint64_t before = exact_->work();
   exact_->clear();
-  closure_names_.assign(start.begin(), start.end());
-  for (std::uint32_t t : start) exact_->add(t);
+  closure_names_.assign(start_.begin(), start_.end());
+  for (std::uint32_t t : start_) exact_->add(t);
   exact_->run([this](std::uint32_t n) {
     closure_names_.push_back(n);
     return false;
   });
+  closure_work_ += exact_->work() - before;
+  ++closure_work_count_;
+  closure_view view;
   view.live = exact_.get();
   view.quirky = exact_->triggered();
   if (kept_) {
@@ -343,10 +399,6 @@ void ordinary_decider::add_to_z(std::uint32_t n, bool from_visit) {
   z_list_.push_back(n);
   if (wanted_.contains(n)) --missing_;
   if (from_visit && options_.on(kSureClosure)) sure_closure_->add(n);
-  if (!visiting_ || n >= u_) return;
-  for (const std::uint32_t* s = facts_.schemas_of.first(n);
-       s != facts_.schemas_of.last(n); ++s)
-    changed_.insert(*s);
 }
 
 void ordinary_decider::build_closure_facts() {
@@ -382,7 +434,8 @@ void ordinary_decider::build_closure_facts() {
       gainable_[*y] = 1;
     any_quirky_group_ = any_quirky_group_ || groups_->quirky(group_id(g));
   }
-  exact_ = std::make_unique<ordinary_closure>(*groups_);
+  exact_ =
+      std::make_unique<ordinary_closure>(*groups_, ordinary_closure::kReasons);
   exact_->clear();
   in_empty_closure_.resize(u_);
   exact_->run([this](std::uint32_t n) {
@@ -396,7 +449,8 @@ void ordinary_decider::build_closure_facts() {
     kept_ = std::make_unique<closure_store>(
         std::max<std::size_t>(std::size_t{1} << 20, problem_ids(p_) / 2));
   sure_ = std::make_unique<dependency_groups>(u_);
-  sure_closure_ = std::make_unique<ordinary_closure>(*sure_);
+  sure_closure_ =
+      std::make_unique<ordinary_closure>(*sure_, ordinary_closure::kGrowing);
   if (options_.on(kSureClosure)) build_sure_dependencies();
 }
 
@@ -486,13 +540,11 @@ void ordinary_decider::build_sure_dependencies() {
     if (groups_->left_size(id) == 0 ||
         groups_->right_begin(id) == groups_->right_end(id))
       continue;
-    mark_.clear();
     on_right.clear();
     taken.clear();
     std::uint32_t rarest = kNone;
     for (const std::uint32_t* n = groups_->left_begin(id);
          n != groups_->left_end(id); ++n) {
-      mark_.insert(*n);
       if (rarest == kNone ||
           facts_.schemas_of.length(*n) < facts_.schemas_of.length(rarest))
         rarest = *n;
@@ -501,17 +553,30 @@ void ordinary_decider::build_sure_dependencies() {
          y != groups_->right_end(id); ++y)
       on_right.insert(*y);
     gains.clear();
+    const std::uint32_t right_size = static_cast<std::uint32_t>(
+        groups_->right_end(id) - groups_->right_begin(id));
     for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
          s != facts_.schemas_of.last(rarest); ++s) {
-      std::uint32_t held = 0;
-      work += p_.schemas.length(*s);
-      for (const std::uint32_t* n = p_.schemas.first(*s);
-           n != p_.schemas.last(*s); ++n)
-        held += mark_.contains(*n);
-      if (held != groups_->left_size(id)) continue;
-      for (const std::uint32_t* n = p_.schemas.first(*s);
-           n != p_.schemas.last(*s); ++n)
-        if (on_right.contains(*n) && taken.insert(*n)) gains.push_back(*n);
+      work += groups_->left_size(id);
+      if (!std::all_of(groups_->left_begin(id), groups_->left_end(id),
+                       [&](std::uint32_t n) { return holds(*s, n); }))
+        continue;
+      // What the schema holds of the right side: by its names or by the
+      // right side's, whichever is shorter.
+      if (p_.schemas.length(*s) <= right_size) {
+        work += p_.schemas.length(*s);
+        for (const std::uint32_t* n = p_.schemas.first(*s);
+             n != p_.schemas.last(*s); ++n)
+          if (on_right.contains(*n) && taken.insert(*n)) gains.push_back(*n);
+      } else {
+        work += right_size;
+        for (const std::uint32_t* y = groups_->right_begin(id);
+             y != groups_->right_end(id); ++y)
+          if (!taken.contains(*y) && holds(*s, *y)) {
+            taken.insert(*y);
+            gains.push_back(*y);
+          }
+      }
     }
     if (!gains.empty())
       steps.add(groups_->left_begin(id), groups_->left_end(id), gains.data(),

@@ -35,7 +35,6 @@
 #include "decision_options.h"
 #include "dependency_groups.h"
 #include "ids.h"
-#include "index_set.h"
 #include "ordinary_closure.h"
 #include "stamps.h"
 
@@ -76,12 +75,16 @@ class ordinary_decider {
   // The phases of a test.
   bool begin_test(dependency_id d);
   bool embedded(dependency_id d);
-  void take_sure_steps();
-  void visit_schemas();
-  void visit(schema_id s);
+  bool holds(std::uint32_t s, std::uint32_t n) const;
+  void grow();
+  void queue_new_schemas();
   bool idle(schema_id s) const;
+  bool prepare_visit(schema_id s, closure_view& view);
+  std::uint64_t visit(schema_id s, bool kept, closure_view view);
+  closure_view compute_closure();
   bool quirky_in_closure_of_z();
-  closure_view closure_of(const std::vector<std::uint32_t>& start);
+  std::uint64_t sure_work() const;
+  std::uint64_t mean_cost() const;
   void learn(schema_id s, const closure_view& c);
   void add_to_z(std::uint32_t n, bool from_visit);
   // early_verdict: Z only grows, so a test stops as soon as Y lies in Z.
@@ -115,21 +118,25 @@ class ordinary_decider {
   std::unique_ptr<ordinary_closure> sure_closure_;
   class closure_store;
   std::unique_ptr<closure_store> kept_;
+  std::uint64_t closure_work_ = 0, closure_work_count_ = 0;
 
   // The state of one test: Z and its names in order, the wanted names of Y
-  // not yet in Z, the schemas whose part of Z has grown since their last
-  // visit, and whether a quirky dependency was ready in a visit's closure.
+  // not yet in Z, the schemas queued for a visit since their part of Z grew
+  // (for the names of Z before marked_), whether a quirky dependency was
+  // ready in a visit's closure, and whether a schema was left unvisited as
+  // idle.
   stamp_set in_z_, wanted_;
   std::vector<std::uint32_t> z_list_;
   std::uint32_t missing_ = 0;
-  bool visiting_ = false, quirk_ready_ = false, skipped_ = false;
-  index_set changed_;
-  std::uint32_t position_ = 0;
+  bool quirk_ready_ = false, skipped_ = false;
+  stamp_set queued_;
+  std::vector<std::uint32_t> queue_;
+  std::size_t queue_head_ = 0, marked_ = 0;
 
   // The state of one visit: the start set, its key, the closure's names,
   // what it gave, and what it taught.
   std::vector<std::uint32_t> start_, key_, closure_names_, gained_;
-  std::vector<std::uint32_t> learnt_left_, learnt_right_;
+  std::vector<std::uint32_t> learnt_left_, learnt_right_, needed_;
   stamp_set mark_;  // scratch of single steps
 
   statistics stats_;

@@ -163,29 +163,81 @@ std::vector<attribute_list> start_lists(generator& g, const problem& p) {
   return lists;
 }
 
+// The shortcuts compared: all on, each switched off in turn, and none.
+std::vector<decision_options> configurations() {
+  std::vector<decision_options> all{decision_options{}};
+  for (const shortcut_name& s : kShortcutNames)
+    all.push_back(decision_options{}.without(s.bit));
+  all.push_back(decision_options{0});
+  return all;
+}
+
+std::string describe(decision_options o) {
+  if (o.shortcuts == kAllShortcuts) return "all shortcuts";
+  if (o.shortcuts == 0) return "no shortcut";
+  for (const shortcut_name& s : kShortcutNames)
+    if (o.shortcuts == (kAllShortcuts & ~s.bit))
+      return std::string("without ") + s.name;
+  return "shortcuts " + std::to_string(o.shortcuts);
+}
+
 // The fast verdict against the model's, which is set in want; then the fast
 // test with Z kept, dependency by dependency: the same answer for each, and
-// for a lost one the same Z as a set.
-void same_as_model(const problem& p, const std::string& context, bool& want) {
+// for a lost one the same Z as a set. Each with every configuration of the
+// shortcuts. With all shortcuts, tally counts the lost verdicts of the
+// ordinary decider and the tests left to the counting rules.
+struct tally {
+  int ordinary_lost = 0, by_counting_rules = 0;
+};
+
+void same_as_model(const problem& p, const std::string& context, bool& want,
+                   tally* counts = nullptr) {
   want = model::Fuggorzo(p.R, p.F);
-  ASSERT_EQ(Fuggorzo(p.R, p.F), want) << context << "\n" << show_problem(p);
+  std::vector<attribute_list> final_z;
+  for (std::size_t i = 0; i < p.F.size(); ++i) {
+    final_z.push_back(model::final_z(p.R, p.F, i));
+    std::sort(final_z.back().begin(), final_z.back().end());
+    final_z.back().erase(
+        std::unique(final_z.back().begin(), final_z.back().end()),
+        final_z.back().end());
+  }
   const compact_problem compact = make_compact(p.R, p.F);
-  preservation_test test(compact);
-  test.keep_z(true);
-  for (std::uint32_t i = 0; i < compact.dependency_count(); ++i) {
-    attribute_list z = model::final_z(p.R, p.F, i);
-    const bool preserved = test.preserves(i);
-    ASSERT_EQ(preserved, Resze(p.F[i].Y, z))
-        << context << "dependency " << i << "\n"
-        << show_problem(p);
-    if (preserved) continue;
-    attribute_list got;
-    for (std::uint32_t n : test.z()) got.emplace_back(compact.names.name(n));
-    std::sort(got.begin(), got.end());
-    std::sort(z.begin(), z.end());
-    z.erase(std::unique(z.begin(), z.end()), z.end());
-    ASSERT_EQ(got, z) << context << "Z of dependency " << i << "\n"
-                      << show_problem(p);
+  for (decision_options o : configurations()) {
+    const std::string where = context + describe(o) + ": ";
+    ASSERT_EQ(Fuggorzo(compact, o), want) << where << "\n" << show_problem(p);
+    preservation_test test(compact, o);
+    test.keep_z(true);
+    for (std::uint32_t i = 0; i < compact.dependency_count(); ++i) {
+      const std::uint64_t counted = test.counting_stats().tests;
+      const bool preserved = test.preserves(i);
+      if (counts != nullptr && o.shortcuts == kAllShortcuts) {
+        const bool by_counting = test.counting_stats().tests != counted;
+        counts->by_counting_rules += by_counting;
+        counts->ordinary_lost += !preserved && !by_counting;
+      }
+      ASSERT_EQ(preserved, Resze(p.F[i].Y, final_z[i]))
+          << where << "dependency " << i << "\n"
+          << show_problem(p);
+      if (preserved) continue;
+      attribute_list got;
+      for (std::uint32_t n : test.z()) got.emplace_back(compact.names.name(n));
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, final_z[i]) << where << "Z of dependency " << i << "\n"
+                                 << show_problem(p);
+    }
+  }
+}
+
+// The closure with the shortcuts of the counting closure each switched off.
+void same_closure_as_model(const attribute_list& U, const dependency_list& F,
+                           const attribute_list& X,
+                           const std::string& context) {
+  const attribute_list want = model::Linlezar(U, F, X);
+  for (decision_options o :
+       {decision_options{}, decision_options{}.without(kLazyCounters),
+        decision_options{}.without(kRepeatLists), decision_options{0}}) {
+    ASSERT_EQ(Linlezar(U, F, X, o), want)
+        << context << describe(o) << ", closure of " << show(X);
   }
 }
 
@@ -197,6 +249,7 @@ int problem_count() {
 TEST(Differential, FastEngineEqualsModel) {
   const std::uint64_t seed = 20261216;
   int preserved = 0, total = problem_count();
+  tally counts;
   for (int i = 0; i < total; ++i) {
     generator g(seed + i);
     problem p = make_problem(g);
@@ -209,12 +262,11 @@ TEST(Differential, FastEngineEqualsModel) {
       if (g.chance(70)) partial.push_back(name);
     for (const attribute_list* universe : {&U, &partial}) {
       for (const attribute_list& X : start_lists(g, p)) {
-        attribute_list want = model::Linlezar(*universe, p.F, X);
-        attribute_list got = Linlezar(*universe, p.F, X);
-        ASSERT_EQ(got, want)
-            << "problem " << i << " (seed " << seed + i << "):\n"
-            << show_problem(p) << "universe " << show(*universe)
-            << ", closure of " << show(X);
+        ASSERT_NO_FATAL_FAILURE(same_closure_as_model(
+            *universe, p.F, X,
+            "problem " + std::to_string(i) + " (seed " +
+                std::to_string(seed + i) + "):\n" + show_problem(p) +
+                "universe " + show(*universe) + ", "));
       }
     }
     bool want = false;
@@ -222,14 +274,19 @@ TEST(Differential, FastEngineEqualsModel) {
                                           "problem " + std::to_string(i) +
                                               " (seed " +
                                               std::to_string(seed + i) + "): ",
-                                          want));
+                                          want, &counts));
     preserved += want;
   }
-  // The generator must give both verdicts often, or the comparison of
-  // verdicts says little.
+  // The generator must give both verdicts often, and both deciders must
+  // answer many tests, or the comparison says little.
   EXPECT_GT(preserved, total / 5);
   EXPECT_LT(preserved, total - total / 5);
-  std::cout << preserved << " of " << total << " problems preserved\n";
+  EXPECT_GT(counts.ordinary_lost, total / 5);
+  EXPECT_GT(counts.by_counting_rules, total / 5);
+  std::cout << preserved << " of " << total << " problems preserved; "
+            << counts.ordinary_lost << " lost dependencies decided by the "
+            << "ordinary decider, " << counts.by_counting_rules
+            << " tests by the counting rules\n";
 }
 
 // The problem in text split as kinyer splits it: tokens before the first
@@ -398,8 +455,8 @@ TEST_P(BenchmarkFamily, FastEngineEqualsModel) {
     attribute_list U;
     attributal(U, p.R);
     for (const attribute_list& X : family_start_lists(p)) {
-      ASSERT_EQ(Linlezar(U, p.F, X), model::Linlezar(U, p.F, X))
-          << show_problem(p) << "closure of " << show(X);
+      ASSERT_NO_FATAL_FAILURE(
+          same_closure_as_model(U, p.F, X, show_problem(p)));
     }
     bool want = false;
     ASSERT_NO_FATAL_FAILURE(same_as_model(p, "", want));
