@@ -109,4 +109,14 @@ decision_facts::decision_facts(const compact_problem& p)
   for (std::uint32_t n : p.right.items) derivable[n] = 1;
   any_quirk = std::any_of(quirks.begin(), quirks.end(),
                           [](unsigned char q) { return q != 0; });
+  const std::size_t words = (std::size_t{universe_size} + 63) / 64;
+  if (words > 0 &&
+      words * p.schema_count() <= p.schemas.items.size() / 2 + 1024) {
+    schema_words = static_cast<std::uint32_t>(words);
+    schema_bits.assign(words * p.schema_count(), 0);
+    for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+      for (const std::uint32_t* n = p.schemas.first(s); n != p.schemas.last(s);
+           ++n)
+        schema_bits[s * words + (*n >> 6)] |= std::uint64_t{1} << (*n & 63);
+  }
 }

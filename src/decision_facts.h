@@ -18,6 +18,7 @@
 #ifndef MORKATEL_DECISION_FACTS_H_
 #define MORKATEL_DECISION_FACTS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -61,11 +62,26 @@ struct decision_facts {
   slices schemas_of;                  // per name, the schemas holding it
   std::vector<char> derivable;        // per name: some right side names it
   bool any_quirk;
+  // Per schema, its names as bits, when that takes no more words than the
+  // schemas' names do.
+  std::uint32_t schema_words = 0;
+  std::vector<std::uint64_t> schema_bits;
 
   // The problem must outlive the facts.
   explicit decision_facts(const compact_problem& p);
 
   bool in_universe(std::uint32_t n) const { return n < universe_size; }
+  // Whether schema s holds name n: a bit of the schema's words when the
+  // universe fits in a few machine words, else a binary search among the
+  // schemas of n.
+  bool holds(std::uint32_t s, std::uint32_t n) const {
+    if (schema_words != 0)
+      return n < universe_size &&
+             ((schema_bits[std::size_t{s} * schema_words + (n >> 6)] >>
+               (n & 63)) &
+              1) != 0;
+    return std::binary_search(schemas_of.first(n), schemas_of.last(n), s);
+  }
   bool plain(dependency_id d) const { return quirks[d.value] == 0; }
   // Whether the counters of d's key count only d's own left side (and
   // those of copies with the same sides).

@@ -10,6 +10,7 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kEquivalentNames, "equivalent_names"},
     {kEarlyVerdict, "early_verdict"},
     {kIdleSchemas, "idle_schemas"},
+    {kSameLeftSide, "same_left_side"},
     {kLocalQuirks, "local_quirks"},
     {kChangedSchemas, "changed_schemas"},
     {kKeptParts, "kept_parts"},

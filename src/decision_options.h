@@ -19,17 +19,18 @@ enum shortcut : std::uint32_t {
   kEquivalentNames = 1u << 6,
   kEarlyVerdict = 1u << 7,
   kIdleSchemas = 1u << 8,
+  kSameLeftSide = 1u << 9,
   // The dispatch (dependency.h).
-  kLocalQuirks = 1u << 9,
+  kLocalQuirks = 1u << 10,
   // The counting decider (counting_decider.h, counting_closure.h).
-  kChangedSchemas = 1u << 10,
-  kKeptParts = 1u << 11,
-  kEmptyClosureOnce = 1u << 12,
-  kRepeatLists = 1u << 13,
-  kLazyCounters = 1u << 14,
+  kChangedSchemas = 1u << 11,
+  kKeptParts = 1u << 12,
+  kEmptyClosureOnce = 1u << 13,
+  kRepeatLists = 1u << 14,
+  kLazyCounters = 1u << 15,
 };
 
-constexpr int kShortcutCount = 15;
+constexpr int kShortcutCount = 16;
 constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
 
 struct decision_options {

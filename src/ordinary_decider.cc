@@ -97,8 +97,8 @@ ordinary_decider::ordinary_decider(const decision_facts& facts,
       options_(options),
       u_(facts.universe_size),
       in_z_(facts.problem.names.size()),
+      visited_at_(facts.problem.schema_count()),
       wanted_(facts.problem.names.size()),
-      queued_(facts.problem.schema_count()),
       mark_(facts.problem.names.size()) {}
 
 ordinary_decider::~ordinary_decider() = default;
@@ -133,13 +133,19 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
     return verdict::preserved;
   }
   build_closure_facts();
-  if (options_.on(kSureClosure)) {
-    sure_closure_->clear();
-    for (const std::uint32_t* x = p_.left.first(d.value);
-         x != p_.left.last(d.value); ++x)
-      if (*x < u_) sure_closure_->add(*x);
-  } else {
-    for (std::uint32_t n : empty_closure_) add_to_z(n, false);
+  if (!grown_) {
+    grown_ = true;
+    if (options_.on(kSureClosure)) {
+      sure_closure_->clear();
+      for (const std::uint32_t* x = p_.left.first(d.value);
+           x != p_.left.last(d.value); ++x)
+        if (*x < u_) sure_closure_->add(*x);
+    } else {
+      for (std::uint32_t n : empty_closure_) add_to_z(n, false);
+    }
+    quirk_ready_ = empty_closure_quirky_;
+    cursor_ = cursor_at_ = 0;
+    visited_at_.clear();
   }
   const std::uint64_t visits_before = stats_.visits;
   grow();
@@ -152,15 +158,24 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
 }
 
 bool ordinary_decider::begin_test(dependency_id d) {
-  in_z_.clear();
+  // same_left_side: Z* depends on X alone, so a test whose X is the last
+  // test's (as a set) goes on from the Z that test reached, its closure of
+  // sure steps and its visits. Example: of A->B followed by A->C, the
+  // second test starts from the first one's Z.
+  last_left_.swap(left_);
+  left_.assign(p_.left.first(d.value), p_.left.last(d.value));
+  std::sort(left_.begin(), left_.end());
+  left_.erase(std::unique(left_.begin(), left_.end()), left_.end());
+  if (!options_.on(kSameLeftSide) || left_ != last_left_) {
+    in_z_.clear();
+    z_list_.clear();
+    quirk_ready_ = false;
+    skipped_ = false;
+    grown_ = false;
+    for (std::uint32_t x : left_) add_to_z(x, false);
+  }
   wanted_.clear();
-  z_list_.clear();
   missing_ = 0;
-  quirk_ready_ = false;
-  skipped_ = false;
-  for (const std::uint32_t* x = p_.left.first(d.value);
-       x != p_.left.last(d.value); ++x)
-    add_to_z(*x, false);
   bool reachable = true;
   for (const std::uint32_t* y = p_.right.first(d.value);
        y != p_.right.last(d.value); ++y) {
@@ -169,11 +184,6 @@ bool ordinary_decider::begin_test(dependency_id d) {
     if (*y >= u_ || !facts_.derivable[*y]) reachable = false;
   }
   return reachable;
-}
-
-bool ordinary_decider::holds(std::uint32_t s, std::uint32_t n) const {
-  return std::binary_search(facts_.schemas_of.first(n),
-                            facts_.schemas_of.last(n), s);
 }
 
 bool ordinary_decider::embedded(dependency_id d) {
@@ -197,7 +207,7 @@ bool ordinary_decider::embedded(dependency_id d) {
   for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
        s != facts_.schemas_of.last(rarest); ++s)
     if (std::all_of(needed_.begin(), needed_.end(),
-                    [&](std::uint32_t n) { return holds(*s, n); }))
+                    [&](std::uint32_t n) { return facts_.holds(*s, n); }))
       return true;
   return false;
 }
@@ -211,34 +221,19 @@ void ordinary_decider::grow() {
   // is visited, in the order Z came to meet it, and again whenever its part
   // of Z grows; a schema Z does not meet would give the closure of the
   // empty set, which is in Z from the start.
-  quirk_ready_ = empty_closure_quirky_;
-  queued_.clear();
-  queue_.clear();
-  queue_head_ = 0;
-  marked_ = 0;
   const std::uint64_t sure_start = sure_work();
   std::uint64_t visit_work = 0;
   bool sure_open = options_.on(kSureClosure);
   for (;;) {
     if (done()) return;
-    queue_new_schemas();
-    schema_id next;
+    const schema_id next = next_schema(visit_work);
     bool kept = false;
     closure_view view;
     std::uint64_t estimate = 0;
-    while (queue_head_ < queue_.size()) {
-      const schema_id s(queue_[queue_head_]);
-      if (!idle(s)) {
-        next = s;
-        kept = prepare_visit(s, view);
-        estimate =
-            kept ? start_.size() + p_.schemas.length(s.value) : mean_cost();
-        break;
-      }
-      ++queue_head_;
-      queued_.erase(s.value);
-      visit_work += p_.schemas.length(s.value);
-      skipped_ = true;
+    if (next.valid()) {
+      kept = prepare_visit(next, view);
+      estimate =
+          kept ? start_.size() + p_.schemas.length(next.value) : mean_cost();
     }
     if (sure_open &&
         (!next.valid() || sure_work() - sure_start < visit_work + estimate)) {
@@ -251,25 +246,29 @@ void ordinary_decider::grow() {
       continue;
     }
     if (!next.valid()) return;
-    ++queue_head_;
-    queued_.erase(next.value);
+    ++cursor_at_;
     visit_work += visit(next, kept, view);
+    visited_at_.set(next.value, static_cast<std::uint32_t>(z_list_.size()));
     sure_open = options_.on(kSureClosure);
   }
 }
 
-void ordinary_decider::queue_new_schemas() {
-  if (queue_head_ == queue_.size()) {
-    queue_.clear();
-    queue_head_ = 0;
-  }
-  for (; marked_ < z_list_.size(); ++marked_) {
-    const std::uint32_t n = z_list_[marked_];
+schema_id ordinary_decider::next_schema(std::uint64_t& visit_work) {
+  // The schemas of each name of Z in turn, the names in the order they came
+  // in: a schema visited after a name came in has seen it.
+  for (; cursor_ < z_list_.size(); ++cursor_, cursor_at_ = 0) {
+    const std::uint32_t n = z_list_[cursor_];
     if (n >= u_) continue;
-    for (const std::uint32_t* s = facts_.schemas_of.first(n);
-         s != facts_.schemas_of.last(n); ++s)
-      if (queued_.insert(*s)) queue_.push_back(*s);
+    for (; cursor_at_ < facts_.schemas_of.length(n); ++cursor_at_) {
+      const std::uint32_t s = facts_.schemas_of.first(n)[cursor_at_];
+      if (visited_at_.has(s) && visited_at_[s] > cursor_) continue;
+      if (!idle(schema_id(s))) return schema_id(s);
+      skipped_ = true;
+      visit_work += p_.schemas.length(s);
+      visited_at_.set(s, static_cast<std::uint32_t>(z_list_.size()));
+    }
   }
+  return schema_id();
 }
 
 std::uint64_t ordinary_decider::sure_work() const {
@@ -559,7 +558,7 @@ void ordinary_decider::build_sure_dependencies() {
          s != facts_.schemas_of.last(rarest); ++s) {
       work += groups_->left_size(id);
       if (!std::all_of(groups_->left_begin(id), groups_->left_end(id),
-                       [&](std::uint32_t n) { return holds(*s, n); }))
+                       [&](std::uint32_t n) { return facts_.holds(*s, n); }))
         continue;
       // What the schema holds of the right side: by its names or by the
       // right side's, whichever is shorter.
@@ -572,7 +571,7 @@ void ordinary_decider::build_sure_dependencies() {
         work += right_size;
         for (const std::uint32_t* y = groups_->right_begin(id);
              y != groups_->right_end(id); ++y)
-          if (!taken.contains(*y) && holds(*s, *y)) {
+          if (!taken.contains(*y) && facts_.holds(*s, *y)) {
             taken.insert(*y);
             gains.push_back(*y);
           }

@@ -75,9 +75,8 @@ class ordinary_decider {
   // The phases of a test.
   bool begin_test(dependency_id d);
   bool embedded(dependency_id d);
-  bool holds(std::uint32_t s, std::uint32_t n) const;
   void grow();
-  void queue_new_schemas();
+  schema_id next_schema(std::uint64_t& visit_work);
   bool idle(schema_id s) const;
   bool prepare_visit(schema_id s, closure_view& view);
   std::uint64_t visit(schema_id s, bool kept, closure_view view);
@@ -120,18 +119,22 @@ class ordinary_decider {
   std::unique_ptr<closure_store> kept_;
   std::uint64_t closure_work_ = 0, closure_work_count_ = 0;
 
-  // The state of one test: Z and its names in order, the wanted names of Y
-  // not yet in Z, the schemas queued for a visit since their part of Z grew
-  // (for the names of Z before marked_), whether a quirky dependency was
-  // ready in a visit's closure, and whether a schema was left unvisited as
-  // idle.
-  stamp_set in_z_, wanted_;
+  // The state of one test, kept for the next one when it has the same X:
+  // X, Z and its names in order, whether Z has begun to grow, the schemas of
+  // the names of Z gone through (those of z_list_[cursor_] up to
+  // cursor_at_), per schema the size of Z when it was last visited, whether
+  // a quirky dependency was ready in a visit's closure, and whether a
+  // schema was left unvisited as idle. Then the wanted names of Y not in Z.
+  std::vector<std::uint32_t> left_, last_left_;
+  stamp_set in_z_;
   std::vector<std::uint32_t> z_list_;
-  std::uint32_t missing_ = 0;
+  bool grown_ = false;
+  std::size_t cursor_ = 0;
+  std::uint32_t cursor_at_ = 0;
+  stamped_values<std::uint32_t> visited_at_;
   bool quirk_ready_ = false, skipped_ = false;
-  stamp_set queued_;
-  std::vector<std::uint32_t> queue_;
-  std::size_t queue_head_ = 0, marked_ = 0;
+  stamp_set wanted_;
+  std::uint32_t missing_ = 0;
 
   // The state of one visit: the start set, its key, the closure's names,
   // what it gave, and what it taught.

@@ -1,0 +1,150 @@
+// What each shortcut saves: on a problem made for it, the decision with the
+// shortcut switched off gives the same answers and does more of the work
+// the shortcut is for. (That the answers are the same everywhere, with each
+// shortcut off, is the differential test's.)
+#include "decision_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dependency.h"
+#include "test_util.h"
+
+namespace {
+
+struct answers {
+  std::vector<bool> preserved;
+  ordinary_decider::statistics ordinary;
+  counting_decider::statistics counting;
+};
+
+// Every dependency tested, Z kept as for a list of the lost ones unless
+// only the verdict is asked.
+answers decide(const std::string& text, decision_options options, bool keep_z) {
+  const compact_problem p = added(split_tokens(text));
+  preservation_test test(p, options);
+  test.keep_z(keep_z);
+  answers a;
+  for (std::uint32_t i = 0; i < p.dependency_count(); ++i)
+    a.preserved.push_back(test.preserves(i));
+  a.ordinary = test.ordinary_stats();
+  a.counting = test.counting_stats();
+  return a;
+}
+
+using measure = std::uint64_t (*)(const answers&);
+std::uint64_t visits(const answers& a) { return a.ordinary.visits; }
+std::uint64_t closures(const answers& a) { return a.ordinary.closures; }
+std::uint64_t ordinary_work(const answers& a) {
+  return a.ordinary.work + a.ordinary.visits + a.ordinary.closures;
+}
+std::uint64_t sure_groups(const answers& a) { return a.ordinary.sure_groups; }
+std::uint64_t counting_tests(const answers& a) { return a.counting.tests; }
+std::uint64_t counting_visits(const answers& a) { return a.counting.visits; }
+std::uint64_t counting_closures(const answers& a) {
+  return a.counting.closures;
+}
+std::uint64_t counting_work(const answers& a) { return a.counting.work; }
+
+struct saving {
+  shortcut off;
+  const char* what;  // the work it saves
+  measure work;
+  // Shortcuts off in both runs: the counting decider's are seen only where
+  // it decides every test.
+  std::uint32_t also_off;
+  const char* problem;
+  bool keep_z = true;
+};
+
+const saving kSavings[] = {
+    // The ordinary decider.
+    {kEmbeddedDependency, "closures", ordinary_work, 0,
+     "A,B,C\n\nA,B->C\nA->B"},
+    // Only for the verdict: a list of the lost ones needs Z whole.
+    {kUnreachableName, "closures", ordinary_work, 0, "A,B\n\nA->B\nA->N",
+     false},
+    {kSureClosure, "visits", visits, 0,
+     "A,B\nB,C\nC,D\n\nA->B\nB->C\nC->D\nA->D"},
+    // A,B->C follows from A->B and B->C; C,D->E lost, so that the sure
+    // steps are built.
+    {kReducedCover, "sure steps", sure_groups, 0,
+     "A,B,C\nE\n\nA->B\nB->C\nA,B->C\nC->E"},
+    // Each test of a0,T->a3 would walk the chain of the x names through
+    // every a schema; the first one learns a_i->a_(i+1).
+    {kLearnedGains, "closures", closures, 0,
+     "x1,x2,x3\na0,a1,t0,t1\na1,a2,t0,t1\na2,a3,t0,t1\n\n"
+     "a0,t0->a3\na0,t1->a3\na0,t0,t1->a3\na0->x1\na1->x1\na2->x1\n"
+     "x1->x2\nx2->x3\nx3,a0->a1\nx3,a1->a2\nx3,a2->a3"},
+    // The lost tests from A all visit B,C,E with {B, C}.
+    {kKeptClosures, "closures", closures, 0,
+     "A,B\nB,C,E\nD,F\n\nA->B\nB->C\nC,F->E\nA->D\nA,B->D\nB,C->D"},
+    // The visits of the cycle with {a0}, {a1}, {a2} find one closure.
+    {kEquivalentNames, "closures", closures, 0,
+     "a0,a1\na1,a2\na2,a3\n\na1->a0\na2->a1\na3->a2\na0->a3"},
+    {kEarlyVerdict, "closure work", ordinary_work, 0,
+     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->C"},
+    // Z holds the chain whole: none of its schemas is visited for A->Q.
+    {kIdleSchemas, "visits", visits, 0,
+     "A,B\nB,C\nC,D\nQ\n\nA->B\nB->C\nC->D\nA->Q"},
+    // A->D goes on from the Z of A->C.
+    {kSameLeftSide, "closure work", ordinary_work, 0,
+     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->D\nA->E"},
+    // The dispatch: the shared key text A,B->C / AB->C is ready in no
+    // closure of the lost test of E->G.
+    {kLocalQuirks, "tests by the counting rules", counting_tests, 0,
+     "A,B,C,AB\nE,F\nG\n\nA,B->C\nAB->C\nF->G\nE->G"},
+    // The counting decider, deciding every test of a problem with a quirk.
+    {kChangedSchemas, "visits", counting_visits, kLocalQuirks,
+     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->E\nAB->Q\nA,B->Q"},
+    // Closures long enough to keep: the lost tests of A->D and A,B->D both
+    // visit A,B,C with {A, B, C} and C,D with {C}.
+    {kKeptParts, "closures", counting_closures, kLocalQuirks,
+     "A,B,C\nC,D\n\nA->B\nB->C\nC->X1\nX1->X2\nX2->X3\nX3->X4\nX4->X5\n"
+     "X5->X6\nX6->X7\nX7->X8\nX8->X9\nX9->X10\nX10->X11\nX11->X12\n"
+     "X12->X13\nX13->X14\nX14->X15\nA->B,C,\nA->BC\nA->D\nA,B->D"},
+    {kEmptyClosureOnce, "closures", counting_closures, kLocalQuirks,
+     "A,B\nC,D\n\n->A\nA->B\nC->D\nC->A\nAB->Q\nA,B->Q"},
+    {kRepeatLists, "count-downs", counting_work, kLocalQuirks,
+     "y,z\n\n->y,y,y,y,y,y\ny,y,y,y,y,y->z"},
+    {kLazyCounters, "counters", counting_work, kLocalQuirks,
+     "A,B\nC,D\nE,F\nG,H\n\nC->D\nE->F\nG->H\nD,F,H->C\nA->B\nAB->Q\nA,B->Q"},
+};
+
+TEST(DecisionOptions, EachShortcutSavesWhatItIsFor) {
+  std::set<std::uint32_t> shown;
+  for (const saving& s : kSavings) {
+    const decision_options with = decision_options{}.without(s.also_off);
+    const decision_options without = with.without(s.off);
+    const answers fast = decide(s.problem, with, s.keep_z);
+    const answers slow = decide(s.problem, without, s.keep_z);
+    std::string name;
+    for (const shortcut_name& n : kShortcutNames)
+      if (n.bit == s.off) name = n.name;
+    EXPECT_EQ(fast.preserved, slow.preserved) << name;
+    EXPECT_LT(s.work(fast), s.work(slow)) << name << ": " << s.what;
+    shown.insert(s.off);
+  }
+  // Every shortcut is shown here.
+  for (const shortcut_name& n : kShortcutNames)
+    EXPECT_EQ(shown.count(n.bit), 1u) << n.name;
+}
+
+TEST(DecisionOptions, NamesAreDistinctBits) {
+  std::uint32_t all = 0;
+  std::set<std::string> names;
+  for (const shortcut_name& n : kShortcutNames) {
+    EXPECT_EQ(n.bit & (n.bit - 1), 0u) << n.name;
+    EXPECT_EQ(all & n.bit, 0u) << n.name;
+    all |= n.bit;
+    names.insert(n.name);
+  }
+  EXPECT_EQ(all, kAllShortcuts);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kShortcutCount));
+}
+
+}  // namespace
