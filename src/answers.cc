@@ -87,7 +87,12 @@ void write_answers(const compact_problem& p, answer_options o) {
   if (o.explain) {
     explain_lost(p);
   } else {
-    write_verdict(Fuggorzo(p));
+    progress_line progress(p.dependency_count());
+    const bool preserved =
+        Fuggorzo(p, decision_options{},
+                 [&progress](std::uint32_t i) { progress.update(i); });
+    progress.hide();
+    write_verdict(preserved);
   }
   if (!o.lossless) return;
   lossless_test chase(p);

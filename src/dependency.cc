@@ -41,11 +41,11 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
   return X;
 }
 
-bool Fuggorzo(const compact_problem& p, decision_options options) {
+bool Fuggorzo(const compact_problem& p, decision_options options,
+              const std::function<void(std::uint32_t)>& before_each) {
   preservation_test test(p, options);
-  progress_line progress(p.dependency_count());
   for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
-    progress.update(i);
+    if (before_each) before_each(i);
     if (!test.preserves(i)) return false;
   }
   return true;
@@ -59,7 +59,9 @@ bool Fuggorzo() {
   compact_problem p;
   read_problem(p);
   if (read_failed()) return false;
-  return Fuggorzo(p);
+  progress_line progress(p.dependency_count());
+  return Fuggorzo(p, decision_options{},
+                  [&progress](std::uint32_t i) { progress.update(i); });
 }
 
 preservation_test::preservation_test(const compact_problem& p,

@@ -3,6 +3,7 @@
 #define MORKATEL_DEPENDENCY_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +26,16 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
 // Whether the decomposition R preserves every dependency of F: for each X->Y,
 // Z grows from X by (Linlezar(Z & R) & R) schema by schema until a whole pass
 // adds nothing, and Y must lie in Z. Stops at the first dependency that fails.
+// The decision reads and writes nothing; before_each, when given, is called
+// with each dependency's index before its test (for a progress line).
 bool Fuggorzo(const decomposition& R, const dependency_list& F);
-bool Fuggorzo(const compact_problem& p, decision_options options = {});
+bool Fuggorzo(const compact_problem& p, decision_options options = {},
+              const std::function<void(std::uint32_t)>& before_each = {});
 
 // Reads the problem from inf (writing the echo of the transcript) and
-// decides it as above. After a failed read it returns false without
-// deciding; the caller tells that case apart by read_failed().
+// decides it as above, showing a progress line while it runs long. After a
+// failed read it returns false without deciding; the caller tells that case
+// apart by read_failed().
 bool Fuggorzo();
 
 // The preservation test of one problem, dependency by dependency, behind

@@ -105,20 +105,14 @@ void lossless_test::gather_right_sides(
     const std::vector<std::uint32_t>& rule_of) {
   // The dependencies of each rule by a counting sort, then each rule's
   // right names in the universe and outside its left side, once each.
-  std::vector<std::uint32_t> begin(left_.size() + 1, 0);
-  for (std::uint32_t rule : rule_of)
-    if (rule != kNone) ++begin[rule + 1];
-  for (std::size_t k = 1; k < begin.size(); ++k) begin[k] += begin[k - 1];
-  std::vector<std::uint32_t> deps(begin.back()),
-      next(begin.begin(), begin.end() - 1);
-  for (std::uint32_t i = 0; i < rule_of.size(); ++i)
-    if (rule_of[i] != kNone) deps[next[rule_of[i]]++] = i;
+  const slices deps_of = group_by(rule_of, left_.size());
   std::vector<std::uint32_t> y;
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     y.clear();
-    for (std::uint32_t k = begin[rule]; k < begin[rule + 1]; ++k)
-      for (const std::uint32_t* n = p_.right.first(deps[k]);
-           n != p_.right.last(deps[k]); ++n)
+    for (const std::uint32_t* d = deps_of.first(rule); d != deps_of.last(rule);
+         ++d)
+      for (const std::uint32_t* n = p_.right.first(*d); n != p_.right.last(*d);
+           ++n)
         if (in_universe_[*n] &&
             !std::binary_search(left_.first(rule), left_.last(rule), *n))
           y.push_back(*n);
@@ -299,17 +293,6 @@ bool lossless_test::closure_is_whole(std::uint32_t row, const slices& gains) {
   return size == universe_size_;
 }
 
-std::uint32_t lossless_test::find(std::uint32_t symbol) const {
-  std::uint32_t root = symbol;
-  while (parent_[root] != root) root = parent_[root];
-  while (parent_[symbol] != root) {
-    const std::uint32_t next = parent_[symbol];
-    parent_[symbol] = root;
-    symbol = next;
-  }
-  return root;
-}
-
 std::uint32_t lossless_test::cell(std::uint32_t row,
                                   std::uint32_t column) const {
   // kNone: a symbol of the cell's own, equated with no other.
@@ -325,14 +308,14 @@ void lossless_test::chase() {
   // merge smaller into larger, so a cell changes root O(log rows) times. A
   // column where every row agrees drops out of the signatures.
   const std::uint32_t n_names = p_.names.size();
-  parent_.resize(n_names);
+  symbols_.grow(n_names);
   members_.resize(n_names);
   distinguished_.assign(n_names, 0);
   column_of_.resize(n_names);
   equated_rows_.resize(n_names);
   full_.assign(n_names, 0);
   for (std::uint32_t n = 0; n < n_names; ++n) {
-    parent_[n] = column_of_[n] = n;
+    column_of_[n] = n;
     distinguished_[n] = in_universe_[n];
     members_[n].assign(schemas_of_.first(n), schemas_of_.last(n));
   }
@@ -358,20 +341,16 @@ void lossless_test::chase_wave() {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
   changed.swap(changed_);
   std::sort(changed.begin(), changed.end());
-  if (looked_up_.size() != left_.size()) looked_up_.assign(left_.size(), 0);
+  looked_up_.resize(left_.size());
   for (std::size_t k = 0; k < changed.size() && !lossless_;) {
     const std::uint32_t row = changed[k].first;
-    if (++look_ == 0) {  // the stamps wrapped around: start afresh
-      std::fill(looked_up_.begin(), looked_up_.end(), 0);
-      look_ = 1;
-    }
+    looked_up_.clear();
     for (; k < changed.size() && changed[k].first == row; ++k) {
       const std::uint32_t column = changed[k].second;
       if (full_[column]) continue;
       for (const std::uint32_t* rule = occurrences_.first(column);
            rule != occurrences_.last(column) && !lossless_; ++rule) {
-        if (open_left_[*rule] == 0 || looked_up_[*rule] == look_) continue;
-        looked_up_[*rule] = look_;
+        if (open_left_[*rule] == 0 || !looked_up_.insert(*rule)) continue;
         probe(*rule, row);
       }
     }
@@ -426,8 +405,7 @@ void lossless_test::equate_cells(std::uint32_t a, std::uint32_t b,
                                  std::uint32_t column) {
   const std::uint32_t sa = cell(a, column), sb = cell(b, column);
   if (sa == kNone && sb == kNone) {
-    const std::uint32_t s = static_cast<std::uint32_t>(parent_.size());
-    parent_.push_back(s);
+    const std::uint32_t s = symbols_.add();
     members_.emplace_back();
     distinguished_.push_back(0);
     column_of_.push_back(column);
@@ -459,7 +437,7 @@ void lossless_test::merge(std::uint32_t a, std::uint32_t b) {
       gain_distinguished(row);
     distinguished_[a] = 1;
   }
-  parent_[b] = a;
+  symbols_.join(a, b);
   const std::uint32_t column = column_of_[a];
   for (std::uint32_t row : members_[b]) {
     members_[a].push_back(row);
@@ -520,7 +498,7 @@ void lossless_test::probe_rows(std::uint32_t rule) {
 }
 
 std::uint32_t lossless_test::smallest_row(std::uint32_t root) {
-  if (smallest_.empty()) smallest_.assign(parent_.size(), kNone);
+  if (smallest_.empty()) smallest_.assign(symbols_.size(), kNone);
   if (smallest_[root] == kNone)
     smallest_[root] =
         *std::min_element(members_[root].begin(), members_[root].end());

@@ -12,6 +12,8 @@
 
 #include "interning.h"
 #include "problem.h"
+#include "stamps.h"
+#include "union_find.h"
 
 // The symbols of a tableau's cells by (row, column): open addressing with
 // linear probing, the slots hashed with the run's secret.
@@ -86,7 +88,9 @@ class lossless_test {
   void probe_rows(std::uint32_t rule);
   void gain_distinguished(std::uint32_t row);
   std::uint32_t cell(std::uint32_t row, std::uint32_t column) const;
-  std::uint32_t find(std::uint32_t symbol) const;
+  std::uint32_t find(std::uint32_t symbol) const {
+    return symbols_.find(symbol);
+  }
   std::uint32_t smallest_row(std::uint32_t root);
   // Per row, the (column, symbol) of its cells that were equated.
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>
@@ -108,7 +112,7 @@ class lossless_test {
   // Symbols: the distinguished one of a column has the column's name id;
   // the others are made as cells are equated. Union by size, with each
   // root's member rows.
-  mutable std::vector<std::uint32_t> parent_;
+  union_find symbols_;
   std::vector<std::vector<std::uint32_t>> members_;
   std::vector<char> distinguished_;
   std::vector<std::uint32_t> column_of_;
@@ -123,8 +127,7 @@ class lossless_test {
   // rule, the stamp of the row's look in which it was last looked up; and
   // per rule the rows last seen with each signature (keyed by its hash).
   std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_;
-  std::vector<std::uint32_t> looked_up_;
-  std::uint32_t look_ = 0;
+  stamp_set looked_up_;
   std::unordered_multimap<std::uint64_t, std::uint32_t> groups_;
   std::vector<std::uint32_t> roots_, other_roots_;
   std::vector<std::uint32_t> smallest_;  // per root, once asked
