@@ -17,6 +17,7 @@ counting_closure::counting_closure(const compact_problem& p,
       repeats_right_(p.dependency_count(), 0),
       in_(p.names.size()),
       start_(p.names.size()),
+      wanted_(p.names.size()),
       counters_(keys.key_count()),
       live_of_(p.names.size()) {
   // Each key's universe names once, with their places in all its
@@ -102,7 +103,9 @@ void counting_closure::queue_ready_at_start(const std::uint32_t* first,
 }
 
 void counting_closure::run(const std::uint32_t* first,
-                           const std::uint32_t* last) {
+                           const std::uint32_t* last,
+                           const std::uint32_t* want_first,
+                           const std::uint32_t* want_last) {
   in_.clear();
   start_.clear();
   counters_.clear();
@@ -113,8 +116,17 @@ void counting_closure::run(const std::uint32_t* first,
     in_.insert(*n);
     start_.insert(*n);
   }
+  wanted_.clear();
+  missing_ = 0;
+  const bool stops = want_first != want_last;
+  for (const std::uint32_t* n = want_first; n != want_last; ++n)
+    if (!in_.contains(*n) && wanted_.insert(*n)) ++missing_;
+  if (stops && missing_ == 0) return;
   queue_ready_at_start(first, last);
-  for (head_ = 0; head_ < queue_.size(); ++head_) fire(queue_[head_]);
+  for (head_ = 0; head_ < queue_.size(); ++head_) {
+    fire(queue_[head_]);
+    if (stops && missing_ == 0) return;
+  }
 }
 
 void counting_closure::fire(std::uint32_t d) {
@@ -123,7 +135,10 @@ void counting_closure::fire(std::uint32_t d) {
   for (const std::uint32_t* y = p_.right.first(d); y != p_.right.last(d); ++y)
     if (!in_.contains(*y)) taken_.push_back(*y);
   for (const std::uint32_t* y = p_.right.first(d); y != p_.right.last(d); ++y)
-    if (in_.insert(*y)) gained_.push_back(*y);
+    if (in_.insert(*y)) {
+      gained_.push_back(*y);
+      if (wanted_.contains(*y)) --missing_;
+    }
   work_ += 1 + p_.right.length(d);
   if (!repeats_right_[d]) {
     for (std::uint32_t n : taken_) count_down(n, false);

@@ -30,8 +30,13 @@ class counting_closure {
                    std::uint32_t universe_size, decision_options options);
 
   // Computes the closure of the distinct names [first, last), which may be
-  // any names of the problem, dropping the one before.
-  void run(const std::uint32_t* first, const std::uint32_t* last);
+  // any names of the problem, dropping the one before. With [want_first,
+  // want_last) given, it may stop as soon as the closure holds all of those
+  // names: a closure only grows while it is computed, so what it then holds
+  // of them is what the whole closure holds.
+  void run(const std::uint32_t* first, const std::uint32_t* last,
+           const std::uint32_t* want_first = nullptr,
+           const std::uint32_t* want_last = nullptr);
 
   bool contains(std::uint32_t n) const { return in_.contains(n); }
   // Whether any dependency fired.
@@ -64,11 +69,12 @@ class counting_closure {
   std::vector<char> repeats_right_;  // per dependency
 
   // The state of one closure.
-  stamp_set in_, start_;
+  stamp_set in_, start_, wanted_;
   stamped_values<std::int64_t> counters_;
   std::vector<std::uint32_t> queue_, gained_, taken_;
   std::size_t head_ = 0;
   bool fired_any_ = false;
+  std::uint32_t missing_ = 0;
   std::uint64_t work_ = 0;
   // repeat_lists: per name taken more than once by one firing, the places
   // whose counter can still reach 0, in a pool.

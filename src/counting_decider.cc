@@ -1,63 +1,12 @@
 #include "counting_decider.h"
 
 #include <algorithm>
+#include <cassert>
 
 // kept_parts: the part inside a schema of the closure of a start set is
-// kept by schema and set: the counting closure depends on the set alone,
-// so a later visit of the schema with the same set, in any test, finds the
-// same part. Closures that took little work are not kept. Example: the
-// tests of A->C and A->D both visit the schema A,B with {A}.
-class counting_decider::part_store {
- public:
-  explicit part_store(std::size_t budget) : budget_(budget) {}
-
-  bool find(std::uint32_t s, const std::vector<std::uint32_t>& start,
-            std::vector<std::uint32_t>& part) const {
-    const std::uint32_t at =
-        table_.find(hash(s, start), [&](std::uint32_t entry) {
-          return entries_[entry] == s && entries_[entry + 1] == start.size() &&
-                 std::equal(start.begin(), start.end(),
-                            entries_.data() + entry + 3);
-        });
-    if (at == kNone) return false;
-    const std::uint32_t* first = entries_.data() + at + 3 + entries_[at + 1];
-    part.assign(first, first + entries_[at + 2]);
-    return true;
-  }
-
-  void add(std::uint32_t s, const std::vector<std::uint32_t>& start,
-           const std::vector<std::uint32_t>& part) {
-    const std::size_t size = 3 + start.size() + part.size();
-    if (size > budget_) return;
-    if (entries_.size() + size > budget_) {
-      table_.clear();
-      std::vector<std::uint32_t>().swap(entries_);
-    }
-    const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(s);
-    entries_.push_back(static_cast<std::uint32_t>(start.size()));
-    entries_.push_back(static_cast<std::uint32_t>(part.size()));
-    entries_.insert(entries_.end(), start.begin(), start.end());
-    entries_.insert(entries_.end(), part.begin(), part.end());
-    table_.add(hash(s, start), at, [this](std::uint32_t entry) {
-      const std::uint32_t* first = entries_.data() + entry + 3;
-      return keyed_hash(first, first + entries_[entry + 1], entries_[entry]);
-    });
-  }
-
- private:
-  static std::uint64_t hash(std::uint32_t s,
-                            const std::vector<std::uint32_t>& start) {
-    return keyed_hash(start.data(), start.data() + start.size(), s);
-  }
-
-  std::size_t budget_;
-  // Per entry: the schema, the start set's size, the part's size, the
-  // start set, the part.
-  std::vector<std::uint32_t> entries_;
-  tagged_id_table table_;
-};
-
+// kept by schema and set (kept_parts.h); closures that took little work are
+// computed again instead. Example: the tests of A->C and A->D both visit
+// the schema A,B with {A}.
 namespace {
 
 // Closures cheaper than this are computed again rather than kept.
@@ -78,12 +27,10 @@ counting_decider::counting_decider(const decision_facts& facts,
   if (options_.on(kKeptParts)) {
     const std::size_t ids =
         p_.schemas.items.size() + p_.left.items.size() + p_.right.items.size();
-    kept_ = std::make_unique<part_store>(
+    kept_ = std::make_unique<kept_parts>(
         std::max<std::size_t>(std::size_t{1} << 20, ids / 2));
   }
 }
-
-counting_decider::~counting_decider() = default;
 
 counting_decider::statistics counting_decider::stats() const {
   statistics s = stats_;
@@ -91,7 +38,7 @@ counting_decider::statistics counting_decider::stats() const {
   return s;
 }
 
-bool counting_decider::test(dependency_id d, bool whole_z) {
+bool counting_decider::test(dependency_id d) {
   ++stats_.tests;
   in_z_.clear();
   wanted_.clear();
@@ -103,7 +50,8 @@ bool counting_decider::test(dependency_id d, bool whole_z) {
   for (const std::uint32_t* y = p_.right.first(d.value);
        y != p_.right.last(d.value); ++y)
     if (!in_z_.contains(*y) && wanted_.insert(*y)) ++missing_;
-  auto done = [&] { return missing_ == 0 && !whole_z; };
+  // Z only grows: a test is over once Y lies in Z.
+  auto done = [&] { return missing_ == 0; };
   if (options_.on(kChangedSchemas)) {
     // changed_schemas: a schema whose part of Z has not grown since its
     // visit adds nothing again, so a pass visits only the schemas that have
@@ -170,19 +118,28 @@ void counting_decider::part_of_closure(schema_id s) {
   if (kept_) {
     sorted_start_.assign(start_.begin(), start_.end());
     std::sort(sorted_start_.begin(), sorted_start_.end());
-    if (kept_->find(s.value, sorted_start_, part_)) {
+    kept_parts::part kept;
+    if (kept_->find(s.value, sorted_start_, kept)) {
+      part_.assign(kept.first, kept.last);
       ++stats_.kept_hits;
       return;
     }
   }
   ++stats_.closures;
   const std::uint64_t before = closure_.work();
-  closure_.run(start_.data(), start_.data() + start_.size());
+  // whole_part: the closure stops once it holds the whole schema, since it
+  // only grows while it is computed. Example: a visit of a_i,a_(i+1) with
+  // {a_i} stops when a_(i+1) comes in, before the rest of a long chain.
+  if (options_.on(kWholePart))
+    closure_.run(start_.data(), start_.data() + start_.size(),
+                 p_.schemas.first(s.value), p_.schemas.last(s.value));
+  else
+    closure_.run(start_.data(), start_.data() + start_.size());
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n)
     if (closure_.contains(*n)) part_.push_back(*n);
   if (kept_ && closure_.work() - before >= kWorthKeeping)
-    kept_->add(s.value, sorted_start_, part_);
+    kept_->add(s.value, sorted_start_, part_, false);
 }
 
 void counting_decider::add_to_z(std::uint32_t n) {

@@ -16,6 +16,7 @@
 #include "decision_options.h"
 #include "ids.h"
 #include "index_set.h"
+#include "kept_parts.h"
 #include "stamps.h"
 
 class counting_decider {
@@ -26,12 +27,11 @@ class counting_decider {
 
   // The facts must outlive the decider.
   counting_decider(const decision_facts& facts, decision_options options);
-  ~counting_decider();
 
-  // Whether dependency d is preserved. With whole_z, a lost dependency's
-  // test goes on until a whole pass adds nothing, and z() then gives its Z:
-  // its distinct names, in the order they came in.
-  bool test(dependency_id d, bool whole_z);
+  // Whether dependency d is preserved. A lost dependency's test goes on
+  // until a whole pass adds nothing, and z() then gives its Z: its distinct
+  // names, in the order they came in.
+  bool test(dependency_id d);
   const std::vector<std::uint32_t>& z() const { return z_list_; }
 
   statistics stats() const;
@@ -50,8 +50,7 @@ class counting_decider {
   bool have_empty_closure_ = false;
   stamp_set in_empty_closure_;
   std::vector<std::uint32_t> empty_closure_schemas_;
-  class part_store;
-  std::unique_ptr<part_store> kept_;
+  std::unique_ptr<kept_parts> kept_;
 
   // The state of one test.
   stamp_set in_z_, wanted_;

@@ -61,17 +61,15 @@ std::vector<unsigned char> find_quirks(const compact_problem& p,
   std::vector<unsigned char> quirks(n_deps, 0);
   std::vector<char> on_left(p.names.size(), 0);
   for (std::uint32_t n : p.left.items) on_left[n] = 1;
-  auto same_sides = [&p](std::uint32_t a, std::uint32_t b) {
-    return std::equal(p.left.first(a), p.left.last(a), p.left.first(b),
-                      p.left.last(b)) &&
-           std::equal(p.right.first(a), p.right.last(a), p.right.first(b),
+  auto same_right = [&p](std::uint32_t a, std::uint32_t b) {
+    return std::equal(p.right.first(a), p.right.last(a), p.right.first(b),
                       p.right.last(b));
   };
   for (std::uint32_t k = 0; k < keys.key_count(); ++k) {
     const std::uint32_t* first = keys.dependencies.first(k);
     const std::uint32_t* last = keys.dependencies.last(k);
     const bool differ = std::any_of(first + 1, last, [&](std::uint32_t d) {
-      return !same_sides(*first, d);
+      return !same_right(*first, d);
     });
     if (differ)
       for (const std::uint32_t* d = first; d != last; ++d)
@@ -86,6 +84,25 @@ std::vector<unsigned char> find_quirks(const compact_problem& p,
       seen_in[*y] = i;
     }
   return quirks;
+}
+
+std::vector<char> find_joint_lefts(const compact_problem& p,
+                                   const key_table& keys,
+                                   const std::vector<unsigned char>& quirks) {
+  std::vector<char> joint(p.dependency_count(), 0);
+  for (std::uint32_t k = 0; k < keys.key_count(); ++k) {
+    const std::uint32_t* first = keys.dependencies.first(k);
+    const std::uint32_t* last = keys.dependencies.last(k);
+    if ((quirks[*first] & kSharedKey) != 0) continue;
+    const bool lefts_differ =
+        std::any_of(first + 1, last, [&](std::uint32_t d) {
+          return !std::equal(p.left.first(*first), p.left.last(*first),
+                             p.left.first(d), p.left.last(d));
+        });
+    if (lefts_differ)
+      for (const std::uint32_t* d = first; d != last; ++d) joint[*d] = 1;
+  }
+  return joint;
 }
 
 std::uint32_t universe_size(const compact_problem& p) {
@@ -104,6 +121,7 @@ decision_facts::decision_facts(const compact_problem& p)
       universe_size(::universe_size(p)),
       keys(find_keys(p)),
       quirks(find_quirks(p, keys, universe_size)),
+      joint_left(find_joint_lefts(p, keys, quirks)),
       schemas_of(invert(p.schemas, p.names.size())),
       derivable(p.names.size(), 0) {
   for (std::uint32_t n : p.right.items) derivable[n] = 1;

@@ -11,10 +11,14 @@
 //   left side holds (that name was never counted up);
 // - a dependency whose right side names a name twice that a left side holds
 //   (it is counted down once per repeat);
-// - a dependency whose key text it shares with one of other sides (A,B->C
-//   and AB->C: one counter waits for A, B and AB, and only one of them
+// - a dependency whose key text it shares with one of another right side
+//   (A->B,C, and A->BC: one counter waits for both, and only one of them
 //   fires when it reaches 0).
-// A dependency with none of these is plain.
+// A dependency with none of these is plain. Dependencies that share a key
+// text and a right side but not a left side (A,B->C and AB->C) are plain
+// too: their counter waits for all their left sides together, and whichever
+// of them fires gives the same, so they are one dependency whose left side
+// is all of theirs.
 #ifndef MORKATEL_DECISION_FACTS_H_
 #define MORKATEL_DECISION_FACTS_H_
 
@@ -50,6 +54,12 @@ std::vector<unsigned char> find_quirks(const compact_problem& p,
                                        const key_table& keys,
                                        std::uint32_t universe_size);
 
+// Per dependency, whether its key's dependencies have one right side and
+// more than one left side. REQUIRES: the quirks of the same problem.
+std::vector<char> find_joint_lefts(const compact_problem& p,
+                                   const key_table& keys,
+                                   const std::vector<unsigned char>& quirks);
+
 // The names of the universe are the ids below this: every schema's names
 // are interned before any dependency's.
 std::uint32_t universe_size(const compact_problem& p);
@@ -59,8 +69,11 @@ struct decision_facts {
   std::uint32_t universe_size;
   key_table keys;
   std::vector<unsigned char> quirks;  // per dependency
-  slices schemas_of;                  // per name, the schemas holding it
-  std::vector<char> derivable;        // per name: some right side names it
+  // Per dependency: its key's dependencies have one right side and more
+  // than one left side.
+  std::vector<char> joint_left;
+  slices schemas_of;            // per name, the schemas holding it
+  std::vector<char> derivable;  // per name: some right side names it
   bool any_quirk;
   // Per schema, its names as bits, when that takes no more words than the
   // schemas' names do.
@@ -86,7 +99,7 @@ struct decision_facts {
   // Whether the counters of d's key count only d's own left side (and
   // those of copies with the same sides).
   bool own_key(dependency_id d) const {
-    return (quirks[d.value] & kSharedKey) == 0;
+    return (quirks[d.value] & kSharedKey) == 0 && !joint_left[d.value];
   }
 };
 

@@ -17,4 +17,5 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kEmptyClosureOnce, "empty_closure_once"},
     {kRepeatLists, "repeat_lists"},
     {kLazyCounters, "lazy_counters"},
+    {kWholePart, "whole_part"},
 };

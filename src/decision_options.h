@@ -28,9 +28,10 @@ enum shortcut : std::uint32_t {
   kEmptyClosureOnce = 1u << 13,
   kRepeatLists = 1u << 14,
   kLazyCounters = 1u << 15,
+  kWholePart = 1u << 16,
 };
 
-constexpr int kShortcutCount = 16;
+constexpr int kShortcutCount = 17;
 constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
 
 struct decision_options {

@@ -98,7 +98,7 @@ bool preservation_test::preserves(std::uint32_t i) {
 bool preservation_test::by_counting_rules(dependency_id d) {
   if (!counting_)
     counting_ = std::make_unique<counting_decider>(facts_, options_);
-  const bool preserved = counting_->test(d, keep_z_);
+  const bool preserved = counting_->test(d);
   if (!preserved) z_ = &counting_->z();
   return preserved;
 }

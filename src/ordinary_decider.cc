@@ -16,78 +16,20 @@ std::size_t problem_ids(const compact_problem& p) {
 
 }  // namespace
 
-// A closure of an exact visit: the one just computed, or one kept.
+// The closure of an exact visit, inside the schema: the closure just
+// computed from the visit's start set (which knows how each name came), the
+// last closure computed (of a start set with the same closure), or a part
+// kept.
 struct ordinary_decider::closure_view {
+  enum { fresh, last, kept } kind = fresh;
   const ordinary_closure* live = nullptr;
-  const std::uint32_t* first = nullptr;  // when kept: its names, ascending
-  const std::uint32_t* last = nullptr;
+  kept_parts::part part{nullptr, nullptr, false};
   bool quirky = false;
 
   bool contains(std::uint32_t n) const {
-    return live != nullptr ? live->contains(n)
-                           : std::binary_search(first, last, n);
+    return kind != kept ? live->contains(n)
+                        : std::binary_search(part.first, part.last, n);
   }
-};
-
-// kept_closures: the closure of a start set is kept by the set, so that a
-// later visit with the same set, in any schema and any test, finds it
-// instead of computing it again. cl depends on the set alone. With
-// equivalent_names, the set is first rid of the names of the closure of the
-// empty set and each name replaced by its component's first name, which
-// changes nothing of cl: cl(T) = cl(T - cl({})), and two names of one
-// component of the graph of one-name left sides each lie in the other's
-// closure. Example: over the cycle a0->a2, a2->a1, a1->a0 the visits with
-// {a0}, {a1} and {a2} all find the closure of {a0}.
-class ordinary_decider::closure_store {
- public:
-  explicit closure_store(std::size_t budget) : budget_(budget) {}
-
-  bool find(const std::vector<std::uint32_t>& key, closure_view& out) const {
-    const std::uint32_t at = table_.find(hash(key), [&](std::uint32_t entry) {
-      return std::equal(key.begin(), key.end(), key_begin(entry),
-                        key_begin(entry) + entries_[entry]);
-    });
-    if (at == kNone) return false;
-    const std::uint32_t* closure = key_begin(at) + entries_[at];
-    out = {nullptr, closure, closure + entries_[at + 1], entries_[at + 2] != 0};
-    return true;
-  }
-
-  // Keeps a closure, its names ascending; past the budget every closure
-  // kept before is forgotten first.
-  void add(const std::vector<std::uint32_t>& key,
-           const std::vector<std::uint32_t>& closure, bool quirky) {
-    const std::size_t size = 3 + key.size() + closure.size();
-    if (size > budget_) return;
-    if (entries_.size() + size > budget_) {
-      table_.clear();
-      std::vector<std::uint32_t>().swap(entries_);
-    }
-    const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(static_cast<std::uint32_t>(key.size()));
-    entries_.push_back(static_cast<std::uint32_t>(closure.size()));
-    entries_.push_back(quirky);
-    entries_.insert(entries_.end(), key.begin(), key.end());
-    entries_.insert(entries_.end(), closure.begin(), closure.end());
-    table_.add(hash(key), at, [this](std::uint32_t entry) {
-      return keyed_hash(key_begin(entry), key_begin(entry) + entries_[entry],
-                        13);
-    });
-  }
-
- private:
-  static std::uint64_t hash(const std::vector<std::uint32_t>& key) {
-    return keyed_hash(key.data(), key.data() + key.size(), 13);
-  }
-  const std::uint32_t* key_begin(std::uint32_t entry) const {
-    return entries_.data() + entry + 3;
-  }
-
-  std::size_t budget_;
-  // Per entry: the key's size, the closure's size, whether a quirky
-  // dependency is ready in it, the key, the closure.
-  std::vector<std::uint32_t> entries_;
-  tagged_id_table table_;
 };
 
 ordinary_decider::ordinary_decider(const decision_facts& facts,
@@ -282,6 +224,17 @@ std::uint64_t ordinary_decider::mean_cost() const {
 }
 
 bool ordinary_decider::prepare_visit(schema_id s, closure_view& view) {
+  // kept_closures: the part inside a schema of the closure of a start set
+  // is kept by schema and set (kept_parts.h), and the last closure computed
+  // serves every visit whose start set has the same closure. With
+  // equivalent_names, a start set is first rid of the names of the closure
+  // of the empty set and each name replaced by its component's first name,
+  // which changes nothing of cl: cl(T) = cl(T - cl({})), and two names of
+  // one component of the graph of one-name left sides each lie in the
+  // other's closure. Example: over the cycle a0->a3, a3->a2, a2->a1, a1->a0
+  // and the schemas a_i,a_(i+1), the visits with {a0}, {a1} and {a2} all
+  // use the closure of {a0}. Returns whether the visit needs no closure
+  // computed.
   start_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n)
@@ -296,7 +249,20 @@ bool ordinary_decider::prepare_visit(schema_id s, closure_view& view) {
   }
   std::sort(key_.begin(), key_.end());
   key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
-  return kept_ && kept_->find(key_, view);
+  view = closure_view{};
+  if (!options_.on(kKeptClosures)) return false;
+  if (last_valid_ && key_ == last_key_) {
+    view.kind = closure_view::last;
+    view.live = exact_.get();
+    view.quirky = exact_->triggered();
+    return true;
+  }
+  if (kept_->find(s.value, key_, view.part)) {
+    view.kind = closure_view::kept;
+    view.quirky = view.part.flag;
+    return true;
+  }
+  return false;
 }
 
 std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
@@ -308,15 +274,26 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
     ++stats_.kept_hits;
   } else {
     const std::uint64_t before = exact_->work();
-    view = compute_closure();
+    compute_closure();
+    view.kind = closure_view::fresh;
+    view.live = exact_.get();
+    view.quirky = exact_->triggered();
     cost += exact_->work() - before;
   }
   quirk_ready_ = quirk_ready_ || view.quirky;
   gained_.clear();
+  part_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s.value);
-       n != p_.schemas.last(s.value); ++n)
-    if (!in_z_.contains(*n) && view.contains(*n)) gained_.push_back(*n);
-  if (view.live != nullptr && options_.on(kLearnedGains) &&
+       n != p_.schemas.last(s.value); ++n) {
+    if (!view.contains(*n)) continue;
+    part_.push_back(*n);
+    if (!in_z_.contains(*n)) gained_.push_back(*n);
+  }
+  if (view.kind != closure_view::kept && options_.on(kKeptClosures)) {
+    std::sort(part_.begin(), part_.end());
+    kept_->add(s.value, key_, part_, view.quirky);
+  }
+  if (view.kind == closure_view::fresh && options_.on(kLearnedGains) &&
       options_.on(kSureClosure))
     learn(s, view);
   for (std::uint32_t n : gained_) add_to_z(n, true);
@@ -339,6 +316,7 @@ bool ordinary_decider::idle(schema_id s) const {
 bool ordinary_decider::quirky_in_closure_of_z() {
   if (!any_quirky_group_) return false;
   ++stats_.closures;
+  last_valid_ = false;
   exact_->clear();
   for (std::uint32_t n : z_list_)
     if (n < u_) exact_->add(n);
@@ -346,26 +324,16 @@ bool ordinary_decider::quirky_in_closure_of_z() {
   return exact_->triggered();
 }
 
-ordinary_decider::closure_view ordinary_decider::compute_closure() {
+void ordinary_decider::compute_closure() {
   ++stats_.closures;
   const std::uint64_t before = exact_->work();
   exact_->clear();
-  closure_names_.assign(start_.begin(), start_.end());
   for (std::uint32_t t : start_) exact_->add(t);
-  exact_->run([this](std::uint32_t n) {
-    closure_names_.push_back(n);
-    return false;
-  });
+  exact_->run();
   closure_work_ += exact_->work() - before;
   ++closure_work_count_;
-  closure_view view;
-  view.live = exact_.get();
-  view.quirky = exact_->triggered();
-  if (kept_) {
-    std::sort(closure_names_.begin(), closure_names_.end());
-    kept_->add(key_, closure_names_, view.quirky);
-  }
-  return view;
+  last_key_.assign(key_.begin(), key_.end());
+  last_valid_ = true;
 }
 
 void ordinary_decider::learn(schema_id s, const closure_view& c) {
@@ -377,7 +345,7 @@ void ordinary_decider::learn(schema_id s, const closure_view& c) {
   // computed, which knows how each name came. Example: with a0->x1,
   // x1->x2, x2,a0->a1 and the schema a0,a1,t, the visit with {a0, t}
   // learns a0->a1.
-  assert(c.live == exact_.get());
+  assert(c.kind == closure_view::fresh && c.live == exact_.get());
   learnt_right_.clear();
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n)
@@ -404,23 +372,32 @@ void ordinary_decider::build_closure_facts() {
   if (built_) return;
   built_ = true;
   {
-    // cl's dependencies: those of their own key text with their sides in
-    // the universe; a dependency sharing its key text with one of other
-    // sides only marks its left side quirky.
+    // cl's dependencies, their sides in the universe: one per key text
+    // whose dependencies have one right side, with all their left sides;
+    // a dependency sharing its key text with one of another right side
+    // only marks its left side quirky.
     group_source items;
     std::vector<std::uint32_t> left, right;
-    for (std::uint32_t d = 0; d < p_.dependency_count(); ++d) {
-      left.clear();
-      right.clear();
-      for (const std::uint32_t* x = p_.left.first(d); x != p_.left.last(d); ++x)
-        if (*x < u_) left.push_back(*x);
-      const bool own = facts_.own_key(dependency_id(d));
-      if (own)
-        for (const std::uint32_t* y = p_.right.first(d); y != p_.right.last(d);
-             ++y)
-          if (*y < u_) right.push_back(*y);
-      items.add(left.data(), left.data() + left.size(), right.data(),
-                right.data() + right.size(), !facts_.plain(dependency_id(d)));
+    const key_table& keys = facts_.keys;
+    for (std::uint32_t k = 0; k < keys.key_count(); ++k) {
+      const std::uint32_t* first = keys.dependencies.first(k);
+      const std::uint32_t* last = keys.dependencies.last(k);
+      const bool shared = (facts_.quirks[*first] & kSharedKey) != 0;
+      for (const std::uint32_t* d = first; d != last; ++d) {
+        if (d == first || shared) left.clear();
+        for (const std::uint32_t* x = p_.left.first(*d); x != p_.left.last(*d);
+             ++x)
+          if (*x < u_) left.push_back(*x);
+        if (!shared && d + 1 != last) continue;
+        right.clear();
+        if (!shared)
+          for (const std::uint32_t* y = p_.right.first(*d);
+               y != p_.right.last(*d); ++y)
+            if (*y < u_) right.push_back(*y);
+        items.add(left.data(), left.data() + left.size(), right.data(),
+                  right.data() + right.size(),
+                  !facts_.plain(dependency_id(*d)));
+      }
     }
     const group_source merged = merge_by_left_side(items, u_);
     groups_ = std::make_unique<dependency_groups>(u_);
@@ -445,7 +422,7 @@ void ordinary_decider::build_closure_facts() {
   empty_closure_quirky_ = exact_->triggered();
   if (options_.on(kEquivalentNames)) find_equivalent_names();
   if (options_.on(kKeptClosures))
-    kept_ = std::make_unique<closure_store>(
+    kept_ = std::make_unique<kept_parts>(
         std::max<std::size_t>(std::size_t{1} << 20, problem_ids(p_) / 2));
   sure_ = std::make_unique<dependency_groups>(u_);
   sure_closure_ =

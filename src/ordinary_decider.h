@@ -35,6 +35,7 @@
 #include "decision_options.h"
 #include "dependency_groups.h"
 #include "ids.h"
+#include "kept_parts.h"
 #include "ordinary_closure.h"
 #include "stamps.h"
 
@@ -80,7 +81,7 @@ class ordinary_decider {
   bool idle(schema_id s) const;
   bool prepare_visit(schema_id s, closure_view& view);
   std::uint64_t visit(schema_id s, bool kept, closure_view view);
-  closure_view compute_closure();
+  void compute_closure();
   bool quirky_in_closure_of_z();
   std::uint64_t sure_work() const;
   std::uint64_t mean_cost() const;
@@ -111,12 +112,14 @@ class ordinary_decider {
   bool any_quirky_group_ = false;
   std::unique_ptr<ordinary_closure> exact_;
 
-  // What the run has learnt: the sure steps, and the closures kept by their
-  // start sets (see kept_closures in the source).
+  // What the run has learnt: the sure steps, the parts of closures kept by
+  // schema and start set, and the key of the last closure computed (see
+  // kept_closures in the source).
   std::unique_ptr<dependency_groups> sure_;
   std::unique_ptr<ordinary_closure> sure_closure_;
-  class closure_store;
-  std::unique_ptr<closure_store> kept_;
+  std::unique_ptr<kept_parts> kept_;
+  std::vector<std::uint32_t> last_key_;
+  bool last_valid_ = false;
   std::uint64_t closure_work_ = 0, closure_work_count_ = 0;
 
   // The state of one test, kept for the next one when it has the same X:
@@ -138,7 +141,7 @@ class ordinary_decider {
 
   // The state of one visit: the start set, its key, the closure's names,
   // what it gave, and what it taught.
-  std::vector<std::uint32_t> start_, key_, closure_names_, gained_;
+  std::vector<std::uint32_t> start_, key_, part_, gained_;
   std::vector<std::uint32_t> learnt_left_, learnt_right_, needed_;
   stamp_set mark_;  // scratch of single steps
 

@@ -94,13 +94,13 @@ const saving kSavings[] = {
     // A->D goes on from the Z of A->C.
     {kSameLeftSide, "closure work", ordinary_work, 0,
      "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->D\nA->E"},
-    // The dispatch: the shared key text A,B->C / AB->C is ready in no
+    // The dispatch: the shared key text of A->B,C, and A->BC is ready in no
     // closure of the lost test of E->G.
     {kLocalQuirks, "tests by the counting rules", counting_tests, 0,
-     "A,B,C,AB\nE,F\nG\n\nA,B->C\nAB->C\nF->G\nE->G"},
+     "A,B,C,BC\nE,F\nG\n\nA->B,C,\nA->BC\nF->G\nE->G"},
     // The counting decider, deciding every test of a problem with a quirk.
     {kChangedSchemas, "visits", counting_visits, kLocalQuirks,
-     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->E\nAB->Q\nA,B->Q"},
+     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->E\nA->Q,R,\nA->QR"},
     // Closures long enough to keep: the lost tests of A->D and A,B->D both
     // visit A,B,C with {A, B, C} and C,D with {C}.
     {kKeptParts, "closures", counting_closures, kLocalQuirks,
@@ -108,11 +108,15 @@ const saving kSavings[] = {
      "X5->X6\nX6->X7\nX7->X8\nX8->X9\nX9->X10\nX10->X11\nX11->X12\n"
      "X12->X13\nX13->X14\nX14->X15\nA->B,C,\nA->BC\nA->D\nA,B->D"},
     {kEmptyClosureOnce, "closures", counting_closures, kLocalQuirks,
-     "A,B\nC,D\n\n->A\nA->B\nC->D\nC->A\nAB->Q\nA,B->Q"},
+     "A,B\nC,D\n\n->A\nA->B\nC->D\nC->A\nA->Q,R,\nA->QR"},
     {kRepeatLists, "count-downs", counting_work, kLocalQuirks,
      "y,z\n\n->y,y,y,y,y,y\ny,y,y,y,y,y->z"},
+    // The visit of a0,a1 with {a0} stops at a1, not at the chain's end.
+    {kWholePart, "count-downs", counting_work, kLocalQuirks,
+     "a0,a1\na1,a2\na2,a3\na3,a4\n\na0->a1\na1->a2\na2->a3\na3->a4\n"
+     "a0->a1,\na0->a4\nA->Q,R,\nA->QR"},
     {kLazyCounters, "counters", counting_work, kLocalQuirks,
-     "A,B\nC,D\nE,F\nG,H\n\nC->D\nE->F\nG->H\nD,F,H->C\nA->B\nAB->Q\nA,B->Q"},
+     "A,B\nC,D\nE,F\nG,H\n\nC->D\nE->F\nG->H\nD,F,H->C\nA->B\nA->Q,R,\nA->QR"},
 };
 
 TEST(DecisionOptions, EachShortcutSavesWhatItIsFor) {
