@@ -76,17 +76,19 @@ std::int64_t& counting_closure::counter(std::uint32_t k) {
 void counting_closure::queue_ready_at_start(const std::uint32_t* first,
                                             const std::uint32_t* last) {
   // The dependencies whose counter the count-up leaves at 0, in list order:
-  // those of keys without universe names, and those of keys all of whose
-  // universe names are start names, which a start name watches.
-  queue_ = always_ready_;
+  // those of keys without universe names (always_ready_, merged in as the
+  // queue is taken), and those of keys all of whose universe names are
+  // start names, which a start name watches.
+  ready_at_start_.clear();
   if (!options_.on(kLazyCounters)) {
     for (std::uint32_t k = 0; k < keys_.key_count(); ++k) {
       counter(k);
       ++work_;
     }
-    queue_.clear();
     for (std::uint32_t d = 0; d < p_.dependency_count(); ++d)
-      if (counter(keys_.key_of[d]) == 0) queue_.push_back(d);
+      if (key_names_.length(keys_.key_of[d]) != 0 &&
+          counter(keys_.key_of[d]) == 0)
+        ready_at_start_.push_back(d);
     return;
   }
   for (const std::uint32_t* n = first; n != last; ++n) {
@@ -95,11 +97,12 @@ void counting_closure::queue_ready_at_start(const std::uint32_t* first,
          ++k) {
       ++work_;
       if (counter(*k) == 0)
-        queue_.insert(queue_.end(), keys_.dependencies.first(*k),
-                      keys_.dependencies.last(*k));
+        ready_at_start_.insert(ready_at_start_.end(),
+                               keys_.dependencies.first(*k),
+                               keys_.dependencies.last(*k));
     }
   }
-  std::sort(queue_.begin(), queue_.end());
+  std::sort(ready_at_start_.begin(), ready_at_start_.end());
 }
 
 void counting_closure::run(const std::uint32_t* first,
@@ -123,8 +126,21 @@ void counting_closure::run(const std::uint32_t* first,
     if (!in_.contains(*n) && wanted_.insert(*n)) ++missing_;
   if (stops && missing_ == 0) return;
   queue_ready_at_start(first, last);
+  // The first queue, the two lists of it merged in list order, then what
+  // the count-downs queued, first in, first out.
+  queue_.clear();
+  std::size_t always = 0, ready = 0;
+  while (always < always_ready_.size() || ready < ready_at_start_.size()) {
+    const bool take_always = ready == ready_at_start_.size() ||
+                             (always < always_ready_.size() &&
+                              always_ready_[always] < ready_at_start_[ready]);
+    firing_ = take_always ? always_ready_[always++] : ready_at_start_[ready++];
+    fire(firing_);
+    if (stops && missing_ == 0) return;
+  }
   for (head_ = 0; head_ < queue_.size(); ++head_) {
-    fire(queue_[head_]);
+    firing_ = queue_[head_];
+    fire(firing_);
     if (stops && missing_ == 0) return;
   }
 }
@@ -170,7 +186,7 @@ void counting_closure::count_down(std::uint32_t n, bool again) {
     live_end_[slot] = kept;
     return;
   }
-  const bool keep_live = repeats_right_[queue_[head_]] && !again;
+  const bool keep_live = repeats_right_[firing_] && !again;
   if (keep_live) {
     live_of_.set(n, static_cast<std::uint32_t>(live_begin_.size()));
     live_begin_.push_back(static_cast<std::uint32_t>(live_pool_.size()));

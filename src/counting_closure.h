@@ -71,8 +71,9 @@ class counting_closure {
   // The state of one closure.
   stamp_set in_, start_, wanted_;
   stamped_values<std::int64_t> counters_;
-  std::vector<std::uint32_t> queue_, gained_, taken_;
+  std::vector<std::uint32_t> ready_at_start_, queue_, gained_, taken_;
   std::size_t head_ = 0;
+  std::uint32_t firing_ = kNone;
   bool fired_any_ = false;
   std::uint32_t missing_ = 0;
   std::uint64_t work_ = 0;
