@@ -138,3 +138,11 @@ decision_facts::decision_facts(const compact_problem& p)
         schema_bits[s * words + (*n >> 6)] |= std::uint64_t{1} << (*n & 63);
   }
 }
+
+void decision_facts::mask_of(const std::uint32_t* first,
+                             const std::uint32_t* last,
+                             std::vector<std::uint64_t>& mask) const {
+  mask.assign(schema_words, 0);
+  for (const std::uint32_t* n = first; n != last; ++n)
+    if (*n < universe_size) mask[*n >> 6] |= std::uint64_t{1} << (*n & 63);
+}

@@ -95,6 +95,18 @@ struct decision_facts {
               1) != 0;
     return std::binary_search(schemas_of.first(n), schemas_of.last(n), s);
   }
+  // With schema_words: the words of the universe names [first, last) into
+  // mask (schema_words of them), and whether schema s holds every name of
+  // a mask.
+  void mask_of(const std::uint32_t* first, const std::uint32_t* last,
+               std::vector<std::uint64_t>& mask) const;
+  bool holds_mask(std::uint32_t s, const std::uint64_t* mask) const {
+    const std::uint64_t* bits =
+        schema_bits.data() + std::size_t{s} * schema_words;
+    for (std::uint32_t w = 0; w < schema_words; ++w)
+      if ((bits[w] & mask[w]) != mask[w]) return false;
+    return true;
+  }
   bool plain(dependency_id d) const { return quirks[d.value] == 0; }
   // Whether the counters of d's key count only d's own left side (and
   // those of copies with the same sides).

@@ -20,7 +20,9 @@ enum shortcut : std::uint32_t {
   kEarlyVerdict = 1u << 7,
   kIdleSchemas = 1u << 8,
   kSameLeftSide = 1u << 9,
-  // The dispatch (dependency.h).
+  kWordClosures = 1u << 17,
+  kGroupedTests = 1u << 18,
+  // The dispatch and the plain run (dependency.h, dependency.cc).
   kLocalQuirks = 1u << 10,
   // The counting decider (counting_decider.h, counting_closure.h).
   kChangedSchemas = 1u << 11,
@@ -31,7 +33,7 @@ enum shortcut : std::uint32_t {
   kWholePart = 1u << 16,
 };
 
-constexpr int kShortcutCount = 17;
+constexpr int kShortcutCount = 19;
 constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
 
 struct decision_options {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "counting_closure.h"
+#include "grouping.h"
 #include "platform.h"
 #include "reader.h"
 
@@ -41,12 +42,54 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
   return X;
 }
 
+// grouped_tests: the tests are independent of one another, and the verdict
+// needs only whether every one preserves, so they are taken grouped by
+// left side (as a set), each group in the order of its first dependency,
+// and the next test of a group goes on from the last one's Z
+// (same_left_side). Example: A->B, C->D, B,A->E are tested A->B, B,A->E,
+// C->D.
+std::vector<std::uint32_t> test_order(const compact_problem& p,
+                                      decision_options options) {
+  const std::uint32_t n = p.dependency_count();
+  std::vector<std::uint32_t> order(n);
+  if (!options.on(kGroupedTests)) {
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    return order;
+  }
+  slices lefts;
+  std::vector<std::uint32_t> group_of(n), x;
+  tagged_id_table table;
+  std::vector<std::uint64_t> hash_of_group;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    x.assign(p.left.first(i), p.left.last(i));
+    std::sort(x.begin(), x.end());
+    x.erase(std::unique(x.begin(), x.end()), x.end());
+    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 17);
+    std::uint32_t g = table.find(h, [&](std::uint32_t other) {
+      return hash_of_group[other] == h &&
+             std::equal(x.begin(), x.end(), lefts.first(other),
+                        lefts.last(other));
+    });
+    if (g == kNone) {
+      g = lefts.size();
+      lefts.items.insert(lefts.items.end(), x.begin(), x.end());
+      lefts.close_slice();
+      hash_of_group.push_back(h);
+      table.add(h, g,
+                [&](std::uint32_t other) { return hash_of_group[other]; });
+    }
+    group_of[i] = g;
+  }
+  return group_by(group_of, lefts.size()).items;
+}
+
 bool Fuggorzo(const compact_problem& p, decision_options options,
               const std::function<void(std::uint32_t)>& before_each) {
   preservation_test test(p, options);
-  for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
-    if (before_each) before_each(i);
-    if (!test.preserves(i)) return false;
+  const std::vector<std::uint32_t> order = test_order(p, options);
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    if (before_each) before_each(k);
+    if (!test.preserves(order[k])) return false;
   }
   return true;
 }

@@ -27,10 +27,16 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
 // Z grows from X by (Linlezar(Z & R) & R) schema by schema until a whole pass
 // adds nothing, and Y must lie in Z. Stops at the first dependency that fails.
 // The decision reads and writes nothing; before_each, when given, is called
-// with each dependency's index before its test (for a progress line).
+// with the number of dependencies tested so far before each test (for a
+// progress line). The tests may come in another order than the list's.
 bool Fuggorzo(const decomposition& R, const dependency_list& F);
 bool Fuggorzo(const compact_problem& p, decision_options options = {},
               const std::function<void(std::uint32_t)>& before_each = {});
+
+// The order in which the plain run tests the dependencies of p: all of
+// them, each once (see grouped_tests in the source).
+std::vector<std::uint32_t> test_order(const compact_problem& p,
+                                      decision_options options);
 
 // Reads the problem from inf (writing the echo of the transcript) and
 // decides it as above, showing a progress line while it runs long. After a

@@ -29,7 +29,33 @@ group_id dependency_groups::add(const std::uint32_t* left_first,
   right_.close_slice();
   quirky_.push_back(quirky);
   if (left_first == left_last) unconditional_.push_back(g.value);
+  if (keeps_bits()) {
+    if (g.value >= 64 * group_words_) {
+      // Twice the words, the bits of every group set again.
+      group_words_ *= 2;
+      holding_bits_.assign(std::size_t{name_count()} * group_words_, 0);
+      quirky_bits_.assign(group_words_, 0);
+      for (std::uint32_t k = 0; k < g.value; ++k) set_bits(group_id(k));
+    }
+    set_bits(g);
+  }
   return g;
+}
+
+void dependency_groups::keep_bits() {
+  if (keeps_bits()) return;
+  group_words_ = std::max<std::uint32_t>(1, (size() + 63) / 64);
+  holding_bits_.assign(std::size_t{name_count()} * group_words_, 0);
+  quirky_bits_.assign(group_words_, 0);
+  for (std::uint32_t g = 0; g < size(); ++g) set_bits(group_id(g));
+}
+
+void dependency_groups::set_bits(group_id g) {
+  const std::uint64_t bit = std::uint64_t{1} << (g.value & 63);
+  const std::uint32_t word = g.value >> 6;
+  for (const std::uint32_t* n = left_begin(g); n != left_end(g); ++n)
+    holding_bits_[std::size_t{*n} * group_words_ + word] |= bit;
+  if (quirky(g)) quirky_bits_[word] |= bit;
 }
 
 void group_source::add(const std::uint32_t* left_first,

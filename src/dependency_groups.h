@@ -52,6 +52,17 @@ class dependency_groups {
   const std::vector<std::uint32_t>& unconditional() const {
     return unconditional_;
   }
+  // The groups as bits, from keep_bits() on, kept up to date as groups are
+  // added: per name, group_words() words whose bit g tells whether group
+  // g's left side holds the name; and the quirky groups, as many words.
+  void keep_bits();
+  bool keeps_bits() const { return group_words_ != 0; }
+  std::uint32_t group_words() const { return group_words_; }
+  const std::uint64_t* holding_bits(std::uint32_t n) const {
+    return holding_bits_.data() + std::size_t{n} * group_words_;
+  }
+  const std::uint64_t* quirky_bits() const { return quirky_bits_.data(); }
+
   // The number of left-side and right-side places of all groups.
   std::size_t left_places() const { return left_.items.size(); }
   std::size_t right_places() const { return right_.items.size(); }
@@ -67,6 +78,9 @@ class dependency_groups {
   std::vector<link> pool_;
   std::vector<std::uint32_t> holding_head_;
   std::vector<std::uint32_t> unconditional_;
+  std::uint32_t group_words_ = 0;
+  std::vector<std::uint64_t> holding_bits_, quirky_bits_;
+  void set_bits(group_id g);
 };
 
 // Dependencies before they are grouped: item i is left.first(i) ..

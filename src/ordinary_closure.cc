@@ -13,6 +13,11 @@ ordinary_closure::ordinary_closure(const dependency_groups& groups,
 }
 
 void ordinary_closure::clear() {
+  bits_ = groups_.keeps_bits();
+  if (bits_) {
+    in_bits_.assign((groups_.name_count() + 63) / 64, 0);
+    fired_.assign(groups_.group_words(), 0);
+  }
   in_.clear();
   taken_in_.clear();
   pending_.clear();
@@ -28,7 +33,10 @@ void ordinary_closure::clear() {
 bool ordinary_closure::add(std::uint32_t n) {
   if (!in_.insert(n)) return false;
   if (!reason_.empty()) reason_[n] = kNone;
-  pending_.push_back(n);
+  if (bits_)
+    in_bits_[n >> 6] |= std::uint64_t{1} << (n & 63);
+  else
+    pending_.push_back(n);
   return true;
 }
 
@@ -39,7 +47,42 @@ std::uint32_t ordinary_closure::reason(std::uint32_t n) const {
 
 void ordinary_closure::make_ready(std::uint32_t g) {
   ready_.push_back(g);
+  if (bits_) fired_[g >> 6] |= std::uint64_t{1} << (g & 63);
   if (groups_.quirky(group_id(g))) triggered_ = true;
+}
+
+bool ordinary_closure::ready_by_bits() {
+  // A round: the groups held back are those whose left side holds a name
+  // outside the closure; every other group not fired yet is ready.
+  const std::uint32_t words = groups_.group_words();
+  fired_.resize(words, 0);
+  blocked_.assign(words, 0);
+  const std::uint32_t names = groups_.name_count();
+  for (std::uint32_t w = 0; w < in_bits_.size(); ++w) {
+    std::uint64_t outside = ~in_bits_[w];
+    if (w == in_bits_.size() - 1 && (names & 63) != 0)
+      outside &= (std::uint64_t{1} << (names & 63)) - 1;
+    for (; outside != 0; outside &= outside - 1) {
+      const std::uint32_t n = 64 * w + __builtin_ctzll(outside);
+      const std::uint64_t* holding = groups_.holding_bits(n);
+      for (std::uint32_t k = 0; k < words; ++k) blocked_[k] |= holding[k];
+      work_ += words;
+    }
+  }
+  bool any = false;
+  for (std::uint32_t k = 0; k < words; ++k) {
+    std::uint64_t ready = ~(blocked_[k] | fired_[k]);
+    if (k == words - 1 || 64 * (k + 1) > groups_.size()) {
+      const std::uint32_t valid =
+          groups_.size() > 64 * k ? groups_.size() - 64 * k : 0;
+      if (valid < 64) ready &= (std::uint64_t{1} << valid) - 1;
+    }
+    for (; ready != 0; ready &= ready - 1) {
+      make_ready(64 * k + __builtin_ctzll(ready));
+      any = true;
+    }
+  }
+  return any;
 }
 
 void ordinary_closure::take_in(std::uint32_t n) {
@@ -59,7 +102,11 @@ void ordinary_closure::take_in(std::uint32_t n) {
 
 void ordinary_closure::catch_up() {
   // Groups added while the closure was open: each misses the left names
-  // not taken in yet.
+  // not taken in yet. With bits, the next round finds them.
+  if (bits_) {
+    seen_groups_ = groups_.size();
+    return;
+  }
   assert((keeps_ & kGrowing) != 0 || next_pending_ == 0);
   missing_.resize(groups_.size());
   for (std::uint32_t g = seen_groups_; g < groups_.size(); ++g) {

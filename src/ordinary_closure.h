@@ -9,6 +9,13 @@
 // costs time proportional to the left-side places of the names it holds,
 // and a closure left open can take more names and more groups at any time:
 // cl(cl(T) + A) = cl(T + A).
+//
+// When the groups are kept as bits (dependency_groups::keep_bits), a
+// closure is computed in rounds instead: the groups that no name outside
+// the closure holds are ready, a whole word of groups at a time. A round
+// costs the names outside the closure times the words of groups, whatever
+// the closure touches, so that over a universe of a few dozen names and a
+// few thousand groups it is a few thousand word operations.
 #ifndef MORKATEL_ORDINARY_CLOSURE_H_
 #define MORKATEL_ORDINARY_CLOSURE_H_
 
@@ -47,6 +54,7 @@ class ordinary_closure {
   bool run(Gained&& gained) {
     for (;;) {
       if (seen_groups_ != groups_.size()) catch_up();
+      if (ready_.empty() && bits_ && !ready_by_bits()) return true;
       if (!ready_.empty()) {
         const group_id g(ready_.back());
         ready_.pop_back();
@@ -56,7 +64,10 @@ class ordinary_closure {
           ++work_;
           if (!in_.insert(*y)) continue;
           if (!reason_.empty()) reason_[*y] = g.value;
-          pending_.push_back(*y);
+          if (bits_)
+            in_bits_[*y >> 6] |= std::uint64_t{1} << (*y & 63);
+          else
+            pending_.push_back(*y);
           stop = gained(*y) || stop;
         }
         if (stop) return false;
@@ -108,6 +119,7 @@ class ordinary_closure {
   void take_in(std::uint32_t n);
   void catch_up();
   void make_ready(std::uint32_t g);
+  bool ready_by_bits();
 
   const dependency_groups& groups_;
   const unsigned keeps_;
@@ -125,6 +137,10 @@ class ordinary_closure {
   std::uint32_t seen_groups_ = 0;
   std::vector<std::uint32_t> ready_;
   bool triggered_ = false;
+  // With the groups kept as bits: the closure's names and the groups fired
+  // or ready, as bits, and the groups some name outside the closure holds.
+  bool bits_ = false;
+  std::vector<std::uint64_t> in_bits_, fired_, blocked_;
 
   // explain's scratch.
   stamp_set explained_;

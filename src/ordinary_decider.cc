@@ -146,23 +146,47 @@ bool ordinary_decider::embedded(dependency_id d) {
   for (const std::uint32_t* y = p_.right.first(d.value);
        y != p_.right.last(d.value); ++y)
     if (wanted_.contains(*y)) need(*y);
-  for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
-       s != facts_.schemas_of.last(rarest); ++s)
-    if (std::all_of(needed_.begin(), needed_.end(),
-                    [&](std::uint32_t n) { return facts_.holds(*s, n); }))
-      return true;
-  return false;
+  const std::uint32_t* first = facts_.schemas_of.first(rarest);
+  const std::uint32_t* last = facts_.schemas_of.last(rarest);
+  if (facts_.schema_words != 0) {
+    facts_.mask_of(needed_.data(), needed_.data() + needed_.size(), mask_);
+    return std::any_of(first, last, [&](std::uint32_t s) {
+      return facts_.holds_mask(s, mask_.data());
+    });
+  }
+  return std::any_of(first, last, [&](std::uint32_t s) {
+    return std::all_of(needed_.begin(), needed_.end(),
+                       [&](std::uint32_t n) { return facts_.holds(s, n); });
+  });
 }
 
+namespace {
+
+// The work of a visit beyond its closure: its start set, key and part
+// (one unit is about one place gone through by a closure).
+std::uint64_t visit_cost(std::size_t start, std::size_t schema) {
+  return 16 + start + 2 * schema;
+}
+
+// Sure steps may run ahead of the visits by this many times their work.
+constexpr std::uint64_t kSurePace = 8;
+
+// The most word operations a round of a closure in words may take.
+constexpr std::uint64_t kWordClosureLimit = std::uint64_t{1} << 17;
+
+}  // namespace
+
 void ordinary_decider::grow() {
-  // Z grows by sure steps and by visits, each kind run while its work so
-  // far is below the other's and the next step's cost (the next visit's:
-  // its kept closure's size, or the mean cost of a closure computed so
-  // far): the sure steps are cheap and settle most tests, but their closure
-  // can run far from Y while two visits bring it. Every schema that Z meets
-  // is visited, in the order Z came to meet it, and again whenever its part
-  // of Z grows; a schema Z does not meet would give the closure of the
-  // empty set, which is in Z from the start.
+  // Z grows by sure steps and by visits. The sure steps are cheap and
+  // settle most tests, but their closure can run far from Y while two
+  // visits bring it, so they run only while their work so far is below
+  // kSurePace times that of the visits with the next visit's cost (its
+  // part's, if kept, or else the mean cost of a closure computed so far):
+  // whichever settles the test, the other does at most a fixed share of
+  // the work. Every schema that Z meets is visited, in the order Z came to
+  // meet it, and again whenever its part of Z grows; a schema Z does not
+  // meet would give the closure of the empty set, which is in Z from the
+  // start.
   const std::uint64_t sure_start = sure_work();
   std::uint64_t visit_work = 0;
   bool sure_open = options_.on(kSureClosure);
@@ -174,13 +198,13 @@ void ordinary_decider::grow() {
     std::uint64_t estimate = 0;
     if (next.valid()) {
       kept = prepare_visit(next, view);
-      estimate =
-          kept ? start_.size() + p_.schemas.length(next.value) : mean_cost();
+      estimate = visit_cost(start_.size(), p_.schemas.length(next.value)) +
+                 (kept ? 0 : mean_cost());
     }
-    if (sure_open &&
-        (!next.valid() || sure_work() - sure_start < visit_work + estimate)) {
-      const std::uint64_t limit =
-          next.valid() ? sure_start + visit_work + estimate : ~std::uint64_t{0};
+    const std::uint64_t limit =
+        next.valid() ? sure_start + kSurePace * (visit_work + estimate)
+                     : ~std::uint64_t{0};
+    if (sure_open && sure_work() < limit) {
       sure_open = !sure_closure_->run([&](std::uint32_t n) {
         add_to_z(n, false);
         return done() || sure_work() >= limit;
@@ -206,7 +230,7 @@ schema_id ordinary_decider::next_schema(std::uint64_t& visit_work) {
       if (visited_at_.has(s) && visited_at_[s] > cursor_) continue;
       if (!idle(schema_id(s))) return schema_id(s);
       skipped_ = true;
-      visit_work += p_.schemas.length(s);
+      visit_work += 2 * p_.schemas.length(s);
       visited_at_.set(s, static_cast<std::uint32_t>(z_list_.size()));
     }
   }
@@ -269,7 +293,7 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
                                       closure_view view) {
   // The visit of s with the start set and key prepare_visit found.
   ++stats_.visits;
-  std::uint64_t cost = start_.size() + p_.schemas.length(s.value);
+  std::uint64_t cost = visit_cost(start_.size(), p_.schemas.length(s.value));
   if (kept) {
     ++stats_.kept_hits;
   } else {
@@ -402,6 +426,7 @@ void ordinary_decider::build_closure_facts() {
     const group_source merged = merge_by_left_side(items, u_);
     groups_ = std::make_unique<dependency_groups>(u_);
     add_all(*groups_, merged);
+    if (bits_pay(*groups_)) groups_->keep_bits();
   }
   gainable_.assign(u_, 0);
   for (std::uint32_t g = 0; g < groups_->size(); ++g) {
@@ -428,6 +453,19 @@ void ordinary_decider::build_closure_facts() {
   sure_closure_ =
       std::make_unique<ordinary_closure>(*sure_, ordinary_closure::kGrowing);
   if (options_.on(kSureClosure)) build_sure_dependencies();
+  if (bits_pay(*sure_)) sure_->keep_bits();
+}
+
+bool ordinary_decider::bits_pay(const dependency_groups& groups) const {
+  // word_closures: a closure in rounds of words of groups costs at most
+  // the universe's names times the words of groups a round, so it is taken
+  // when that is small: a few dozen columns and a few thousand groups.
+  // Example: the 12,000 groups of a discovery tool's dependencies over 31
+  // columns take 6,000 word operations a round, where counting through
+  // them takes tens of thousands of steps a closure.
+  if (!options_.on(kWordClosures)) return false;
+  const std::uint64_t words = (std::uint64_t{groups.size()} + 63) / 64 + 1;
+  return std::uint64_t{u_} * words <= kWordClosureLimit;
 }
 
 void ordinary_decider::find_equivalent_names() {
@@ -506,12 +544,21 @@ void ordinary_decider::build_sure_dependencies() {
   // group gives so what the schemas holding its left side hold of its
   // right side. Example: with the schemas A,B,C and C,D, the group A->C,D
   // gives A->C.
-  const std::size_t budget = 8 * problem_ids(p_) + (std::size_t{1} << 20);
+  // Groups of smaller left sides first, so that a budget spent leaves out
+  // the ones least likely to lie in a schema.
+  const std::size_t budget = 64 * problem_ids(p_) + (std::size_t{1} << 24);
   std::size_t work = 0;
   stamp_set on_right(u_), taken(u_);
   group_source steps;
-  std::vector<std::uint32_t> gains;
-  for (std::uint32_t g = 0; g < groups_->size() && work < budget; ++g) {
+  std::vector<std::uint32_t> gains, by_size(groups_->size());
+  for (std::uint32_t g = 0; g < by_size.size(); ++g) by_size[g] = g;
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::uint32_t a, std::uint32_t b) {
+                     return groups_->left_size(group_id(a)) <
+                            groups_->left_size(group_id(b));
+                   });
+  for (std::uint32_t g : by_size) {
+    if (work >= budget) break;
     const group_id id(g);
     if (groups_->left_size(id) == 0 ||
         groups_->right_begin(id) == groups_->right_end(id))
@@ -531,12 +578,20 @@ void ordinary_decider::build_sure_dependencies() {
     gains.clear();
     const std::uint32_t right_size = static_cast<std::uint32_t>(
         groups_->right_end(id) - groups_->right_begin(id));
+    const bool dense = facts_.schema_words != 0;
+    if (dense)
+      facts_.mask_of(groups_->left_begin(id), groups_->left_end(id), mask_);
     for (const std::uint32_t* s = facts_.schemas_of.first(rarest);
          s != facts_.schemas_of.last(rarest); ++s) {
-      work += groups_->left_size(id);
-      if (!std::all_of(groups_->left_begin(id), groups_->left_end(id),
-                       [&](std::uint32_t n) { return facts_.holds(*s, n); }))
-        continue;
+      if (dense) {
+        work += facts_.schema_words;
+        if (!facts_.holds_mask(*s, mask_.data())) continue;
+      } else {
+        work += groups_->left_size(id);
+        if (!std::all_of(groups_->left_begin(id), groups_->left_end(id),
+                         [&](std::uint32_t n) { return facts_.holds(*s, n); }))
+          continue;
+      }
       // What the schema holds of the right side: by its names or by the
       // right side's, whichever is shorter.
       if (p_.schemas.length(*s) <= right_size) {

@@ -71,6 +71,7 @@ class ordinary_decider {
   // The facts built on first use.
   void build_closure_facts();
   void find_equivalent_names();
+  bool bits_pay(const dependency_groups& groups) const;
   void build_sure_dependencies();
 
   // The phases of a test.
@@ -144,6 +145,7 @@ class ordinary_decider {
   std::vector<std::uint32_t> start_, key_, part_, gained_;
   std::vector<std::uint32_t> learnt_left_, learnt_right_, needed_;
   stamp_set mark_;  // scratch of single steps
+  std::vector<std::uint64_t> mask_;
 
   statistics stats_;
 };

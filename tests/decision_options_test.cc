@@ -22,15 +22,18 @@ struct answers {
   counting_decider::statistics counting;
 };
 
-// Every dependency tested, Z kept as for a list of the lost ones unless
-// only the verdict is asked.
+// Every dependency tested, Z kept as for a list of the lost ones, in list
+// order; or, when only the verdict is asked, in the plain run's order.
 answers decide(const std::string& text, decision_options options, bool keep_z) {
   const compact_problem p = added(split_tokens(text));
   preservation_test test(p, options);
   test.keep_z(keep_z);
   answers a;
-  for (std::uint32_t i = 0; i < p.dependency_count(); ++i)
-    a.preserved.push_back(test.preserves(i));
+  a.preserved.assign(p.dependency_count(), false);
+  std::vector<std::uint32_t> order(p.dependency_count());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (!keep_z) order = test_order(p, options);
+  for (std::uint32_t i : order) a.preserved[i] = test.preserves(i);
   a.ordinary = test.ordinary_stats();
   a.counting = test.counting_stats();
   return a;
@@ -49,6 +52,21 @@ std::uint64_t counting_closures(const answers& a) {
   return a.counting.closures;
 }
 std::uint64_t counting_work(const answers& a) { return a.counting.work; }
+
+// Ten columns with every dependency x,y->z among them (45 groups, none
+// implied by the others), and the lost G->Q whose Z is all of them: its
+// closure counts through every group, or takes a few words a round.
+std::string many_groups() {
+  std::string text = "A,B,C,D,E,F,H,I,J,K\nA,G\nQ,R\n\nG->A\nA->B\nR->Q\n";
+  const std::string names = "ABCDEFHIJK";
+  for (char x : names)
+    for (char y : names)
+      for (char z : names)
+        if (x < y && z != x && z != y)
+          text += std::string{x, ',', y, '-', '>', z, '\n'};
+  return text + "G->Q\n";
+}
+const std::string kManyGroups = many_groups();
 
 struct saving {
   shortcut off;
@@ -91,6 +109,10 @@ const saving kSavings[] = {
     // Z holds the chain whole: none of its schemas is visited for A->Q.
     {kIdleSchemas, "visits", visits, 0,
      "A,B\nB,C\nC,D\nQ\n\nA->B\nB->C\nC->D\nA->Q"},
+    {kWordClosures, "closure steps", ordinary_work, 0, kManyGroups.c_str()},
+    // The plain run takes A->E after A->D, going on from its Z.
+    {kGroupedTests, "closure work", ordinary_work, 0,
+     "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->D\nB->A\nA->E", false},
     // A->D goes on from the Z of A->C.
     {kSameLeftSide, "closure work", ordinary_work, 0,
      "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->D\nA->E"},

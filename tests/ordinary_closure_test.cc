@@ -79,18 +79,22 @@ void add(dependency_groups& to, const group& g) {
 // On random groups: a closure from a start set, more names taken in after
 // it completed, groups added while it is open, a run stopped early and
 // resumed; each time the closure by definition, and whether a quirky group
-// is ready in it.
+// is ready in it. With the groups counted and kept as bits, the bits begun
+// before or after the first groups.
 TEST(OrdinaryClosure, EqualsTheClosureByDefinition) {
   const std::uint32_t names = 10;
-  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
     generator g(seed);
     std::vector<group> all;
     dependency_groups groups(names);
+    const int bits = seed % 3;  // 0: counters; 1: bits first; 2: bits later
+    if (bits == 1) groups.keep_bits();
     for (std::uint32_t k = g.below(12); k > 0; --k) {
       all.push_back({distinct_names(g, names, 3), distinct_names(g, names, 3),
                      g.below(8) == 0});
       add(groups, all.back());
     }
+    if (bits == 2) groups.keep_bits();
     ordinary_closure closure(groups, ordinary_closure::kGrowing);
     ids start = distinct_names(g, names, 3);
     closure.clear();
@@ -105,9 +109,9 @@ TEST(OrdinaryClosure, EqualsTheClosureByDefinition) {
       const std::vector<char> want = by_definition(all, names, start);
       for (std::uint32_t n = 0; n < names; ++n)
         ASSERT_EQ(closure.contains(n), want[n] != 0)
-            << when << ", seed " << seed << ", name " << n;
+            << when << ", seed " << seed << ", name " << n << ", bits " << bits;
       ASSERT_EQ(closure.triggered(), quirky_ready(all, want))
-          << when << ", seed " << seed;
+          << when << ", seed " << seed << ", bits " << bits;
     };
     ASSERT_NO_FATAL_FAILURE(check("from the start set"));
     const std::uint32_t more = g.below(names);
@@ -115,7 +119,8 @@ TEST(OrdinaryClosure, EqualsTheClosureByDefinition) {
     closure.add(more);
     closure.run();
     ASSERT_NO_FATAL_FAILURE(check("a name taken in later"));
-    for (std::uint32_t k = g.below(4); k > 0; --k) {
+    // Enough groups added to take more words of bits, at times.
+    for (std::uint32_t k = g.below(4) + (seed % 7 == 0 ? 60 : 0); k > 0; --k) {
       all.push_back({distinct_names(g, names, 3), distinct_names(g, names, 2),
                      g.below(8) == 0});
       add(groups, all.back());
@@ -133,6 +138,7 @@ TEST(OrdinaryClosure, ExplainNamesTheStartNamesADerivationRestsOn) {
     generator g(seed);
     std::vector<group> all;
     dependency_groups groups(names);
+    if (seed % 2 == 0) groups.keep_bits();
     for (std::uint32_t k = g.below(12); k > 0; --k) {
       all.push_back(
           {distinct_names(g, names, 3), distinct_names(g, names, 3), false});
