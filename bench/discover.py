@@ -142,8 +142,8 @@ class Discovery:
         below_cplus = {0: every}
         level = {1 << j: self.column_partition(j) for j in range(self.columns)}
         size = 1
+        start = time.perf_counter()
         while level:
-            start = time.perf_counter()
             errors = {x: error(p) for x, p in level.items()}
             cplus = {}
             # The dependencies (X less A)->A of the sets X of this level.
@@ -174,10 +174,11 @@ class Discovery:
             if progress:
                 print(f"level {size}: {len(level)} sets kept, "
                       f"{len(self.found)} dependencies, "
-                      f"{time.perf_counter() - start:.1f} s",
-                      file=sys.stderr, flush=True)
+                      f"{time.perf_counter() - start:.1f} s with the "
+                      "partitions of the level", file=sys.stderr, flush=True)
             if size > max_left:
                 break
+            start = time.perf_counter()
             # The next level: X = Y | Z for Y, Z of this level that differ
             # in their last column only, every X less one column kept.
             groups = {}

@@ -5,15 +5,17 @@
 
 reads the lazy-load database that R packages ship in data/: Rdata.rdx, the
 index (serialized and gzipped), and Rdata.rdb, the serialized R objects,
-each compressed with zlib after its length. It writes the
+each compressed (zlib, bzip2 or xz) after its length. It writes the
 data frame NAME: a header of its column names, then one line per row.
 Factors are written as their levels, logical values as TRUE and FALSE,
 numbers as Python writes them, missing values as NA. Only the parts of R's
 serialization that data frames use are read.
 """
 
+import bz2
 import csv
 import gzip
+import lzma
 import math
 import struct
 import sys
@@ -152,7 +154,21 @@ def load(base, name):
     with open(base + ".rdb", "rb") as f:
         f.seek(offset)
         chunk = f.read(size)
-    return Reader(zlib.decompress(chunk[4:])).stream()
+    # After the length, zlib's data, or a byte naming the compression.
+    kind, rest = chunk[4:5], chunk[5:]
+    if kind == b"Z":
+        # A raw LZMA2 stream, as R writes it (preset 9, extreme).
+        data = lzma.decompress(rest, format=lzma.FORMAT_RAW, filters=[
+            {"id": lzma.FILTER_LZMA2, "preset": 9 | lzma.PRESET_EXTREME}])
+    elif kind == b"2":
+        data = bz2.decompress(rest)
+    elif kind == b"0":
+        data = rest
+    elif kind == b"1":
+        data = zlib.decompress(rest)
+    else:
+        data = zlib.decompress(chunk[4:])
+    return Reader(data).stream()
 
 
 def main():
