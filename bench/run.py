@@ -579,12 +579,22 @@ class Bench:
                            f"{row['peak'] / 1024:.1f} MiB")
 
 
+def problem_size(path):
+    """The bytes of a problem file, of a gzipped one once decompressed (the
+    size that gzip keeps in its last four bytes)."""
+    if not path.endswith(".gz"):
+        return os.path.getsize(path)
+    with open(path, "rb") as f:
+        f.seek(-4, os.SEEK_END)
+        return int.from_bytes(f.read(4), "little")
+
+
 def real_files():
     """The real problems, smallest first."""
     names = [f for f in os.listdir(REAL_FOLDER)
              if f.endswith(".txt") or f.endswith(".txt.gz")]
     paths = [os.path.join(REAL_FOLDER, f) for f in names]
-    return sorted(paths, key=lambda p: (os.path.getsize(p), p))
+    return sorted(paths, key=lambda p: (problem_size(p), p))
 
 
 def count_dependencies(path):
