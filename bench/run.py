@@ -123,6 +123,13 @@ FLOOR_POINTS = [
     ("dead_chain_one", 64000, 20),
     ("mined", 100000, 3),
 ]
+# Variant, family, the most times the family's time the variant may take at
+# the largest size both reached: a quirk in one corner of a problem must not
+# slow the whole decision.
+VARIANT_POINTS = [
+    ("mined_cross_shared", "mined_cross", 2),
+    ("mined_cross_repeat", "mined_cross", 2),
+]
 # Family, n, the most peak memory there in KiB.
 MEMORY_POINTS = [("mined", 100000, 64 * 1024)]
 
@@ -577,6 +584,16 @@ class Bench:
             else:
                 self.check(target, row["peak"] <= most,
                            f"{row['peak'] / 1024:.1f} MiB")
+        for variant, family, most in VARIANT_POINTS:
+            both = [n for n in sizes.get(variant, [])
+                    if (variant, n) in self.rows and (family, n) in self.rows]
+            if not both:
+                continue
+            n = both[-1]
+            ratio = (self.rows[(variant, n)]["program"] /
+                     self.rows[(family, n)]["program"])
+            self.check(f"{variant} {n} within {most} times {family}",
+                       ratio <= most, f"{ratio:.2f} times")
 
 
 def problem_size(path):
