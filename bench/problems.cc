@@ -59,7 +59,7 @@ class xorshift {
     state_ ^= state_ << 17;
     return static_cast<int>(state_ % static_cast<std::uint64_t>(m));
   }
-  // The first k of the numbers [first, first + m) in a random order.
+  // k distinct numbers of [first, first + m), in a random order.
   std::vector<int> pick(int first, int m, int k) {
     std::vector<int> all(m);
     for (int i = 0; i < m; ++i) all[i] = first + i;
@@ -633,8 +633,8 @@ std::string student(int n) {
 
 // wide_keys: the columns c0,...,c99 in three schemas of 50 that overlap by
 // 25; the chain c_k->c_(k+1), then n dependencies whose left side is 20 to
-// 40 names of one schema, and whose right side is a later column, most of
-// them outside that schema.
+// 40 names of one schema, and whose right side is a later column, about
+// half of them outside that schema.
 std::string wide_keys(int n) {
   const int columns = 100, width = 50, step = 25;
   std::string text;

@@ -51,7 +51,7 @@
 //            c50..c99; c_k->c_(k+1), then n distinct dependencies whose
 //            left side is 20 to 40 names of one schema and whose right side
 //            is a column after the first of them, not on the left: held
-//            through the chain, most of them outside every schema;
+//            through the chain, about half of them outside every schema;
 //   mined_lost_late: mined with the schema r0,r1,r2,r3 and c_5j,c_(5j+1)->
 //            r_j for j < 4 among the last tenth of the dependencies: lost.
 //
