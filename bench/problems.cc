@@ -1,6 +1,7 @@
 #include "problems.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -46,6 +47,31 @@ std::string schemas(int n) {
   return text;
 }
 
+// A small generator of its own, so that a family is the same text on every
+// platform and library.
+class xorshift {
+ public:
+  explicit xorshift(std::uint64_t seed = 88172645463325252u) : state_(seed) {}
+  // A number in [0, m).
+  int below(int m) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<int>(state_ % static_cast<std::uint64_t>(m));
+  }
+  // k distinct numbers of [first, first + m), in a random order.
+  std::vector<int> pick(int first, int m, int k) {
+    std::vector<int> all(m);
+    for (int i = 0; i < m; ++i) all[i] = first + i;
+    for (int i = 0; i < k; ++i) std::swap(all[i], all[i + below(m - i)]);
+    all.resize(k);
+    return all;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
 // Mined-like dependencies over columns named by column(i).
 std::string mined_with(int n, std::string (*column)(int)) {
   const int columns = 40 + n / 250;
@@ -58,13 +84,8 @@ std::string mined_with(int n, std::string (*column)(int)) {
     text += "\n";
   }
   text += "\n";
-  std::uint64_t state = 88172645463325252u;
-  auto below = [&state](int m) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<int>(state % static_cast<std::uint64_t>(m));
-  };
+  xorshift random;
+  auto below = [&random](int m) { return random.below(m); };
   std::set<std::vector<int>> seen;
   int made = 0;
   while (made < n) {
@@ -390,6 +411,278 @@ std::string dead_chain_lost_first(int n) {
          chain_shortcuts(n);
 }
 
+// The names column(i) for the ids i in ids, joined by commas.
+std::string names_of(std::string (*column)(int), const std::vector<int>& ids) {
+  std::string text;
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    text += (k ? "," : "") + column(ids[k]);
+  return text;
+}
+
+// mined_cross: 110 columns in the windows of 20 that start at every tenth.
+constexpr int kCrossColumns = 110, kCrossWidth = 20, kCrossStep = 10;
+
+// Whether one window of mined_cross holds every column of cols.
+bool cross_window_holds(const std::vector<int>& cols) {
+  const auto [lo, hi] = std::minmax_element(cols.begin(), cols.end());
+  for (int t = 0; t + kCrossWidth <= kCrossColumns; t += kCrossStep)
+    if (t <= *lo && *hi < t + kCrossWidth) return true;
+  return false;
+}
+
+// What mined_cross carries beside its own dependencies: nothing, a key text
+// shared by two dependencies, or a right side that names a name twice.
+enum class corner { none, shared_key, repeated_right };
+
+std::string mined_cross_text(int n, corner extra) {
+  const auto c = short_column;
+  std::string text;
+  for (int t = 0; t + kCrossWidth <= kCrossColumns; t += kCrossStep) {
+    for (int k = 0; k < kCrossWidth; ++k) text += (k ? "," : "") + c(t + k);
+    text += "\n";
+  }
+  // The corner: a schema of its own, which no other dependency reaches.
+  if (extra == corner::shared_key) text += "x,y,xy,z\n";
+  if (extra == corner::repeated_right) text += "x,z,w,\n";
+  text += "\n";
+  xorshift random;
+  std::set<std::vector<int>> seen;  // the left side, sorted, then the right
+  int made = 0;
+  auto write = [&](const std::vector<int>& left, int right) {
+    text += names_of(c, left) + "->" + c(right) + "\n";
+    ++made;
+  };
+  const int windows = (kCrossColumns - kCrossWidth) / kCrossStep + 1;
+  while (made < n) {
+    const int s = kCrossStep * random.below(windows);
+    const int left = 1 + random.below(4);
+    std::vector<int> key = random.pick(s, kCrossWidth, left + 1);
+    const int right = key.back();
+    key.pop_back();
+    std::sort(key.begin(), key.end());
+    key.push_back(right);
+    if (!seen.insert(key).second) continue;
+    key.pop_back();
+    write(key, right);
+    if (made == n || random.below(2) == 0) continue;
+    // b->c and X->c, c a column that shares no window with b nor with X.
+    const int b = s + random.below(kCrossWidth);
+    for (int tries = 0; tries < 100; ++tries) {
+      const int far = random.below(kCrossColumns);
+      std::vector<int> with_b{b, far}, with_key = key;
+      with_key.push_back(far);
+      if (cross_window_holds(with_b) || cross_window_holds(with_key) ||
+          seen.count(with_b) || seen.count(with_key))
+        continue;
+      seen.insert(with_b);
+      seen.insert(with_key);
+      write({b}, far);
+      if (made < n) write(key, far);
+      break;
+    }
+  }
+  if (extra == corner::shared_key) text += "x,y->z\nxy->z\n";
+  if (extra == corner::repeated_right) text += "x->z,z,\nz->w\n";
+  return text;
+}
+
+std::string mined_cross(int n) { return mined_cross_text(n, corner::none); }
+std::string mined_cross_shared(int n) {
+  return mined_cross_text(n, corner::shared_key);
+}
+std::string mined_cross_repeat(int n) {
+  return mined_cross_text(n, corner::repeated_right);
+}
+
+// The schemas x0,...,x(n-1) and x0,y; x0->y, then for each i the left side
+// of all n names from x_i round to x_(i-1), ->y.
+std::string wide_left(int n) {
+  std::string text = joined("x", n) + "\nx0,y\n\nx0->y\n";
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < n; ++k)
+      text += (k ? "," : "") + named("x", (i + k) % n);
+    text += "->y\n";
+  }
+  return text;
+}
+
+// A minimal cover over at most 64 columns, a column set as a bit mask.
+struct masked_dependency {
+  std::uint64_t left;
+  int right;
+};
+
+std::uint64_t bit(int column) { return std::uint64_t{1} << column; }
+
+// The closure of x under cover, leaving out its dependency skip.
+std::uint64_t closure_of(std::uint64_t x,
+                         const std::vector<masked_dependency>& cover,
+                         std::size_t skip = SIZE_MAX) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t i = 0; i < cover.size(); ++i) {
+      if (i == skip || (cover[i].left & ~x) || (x & bit(cover[i].right)))
+        continue;
+      x |= bit(cover[i].right);
+      grew = true;
+    }
+  }
+  return x;
+}
+
+std::vector<int> columns_of(std::uint64_t mask) {
+  std::vector<int> ids;
+  for (int i = 0; i < 64; ++i)
+    if (mask & bit(i)) ids.push_back(i);
+  return ids;
+}
+
+// mined_3nf: a cover of 40 random dependencies over 48 columns made
+// minimal, its 3NF synthesis as the schemas, and dependencies that it
+// implies as a discovery finds them.
+std::string mined_3nf(int n) {
+  const int columns = 48;
+  const std::uint64_t all = (bit(columns - 1) << 1) - 1;
+  xorshift random(20261217);
+  std::vector<masked_dependency> cover;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<int> cols = random.pick(0, columns, 3);
+    std::uint64_t left = bit(cols[0]);
+    if (random.below(2)) left |= bit(cols[1]);
+    cover.push_back({left, cols[2]});
+  }
+  // Minimal: no left-side name that can be left out, no dependency implied
+  // by the others.
+  for (masked_dependency& d : cover)
+    for (int name : columns_of(d.left))
+      if (d.left != bit(name) &&
+          (closure_of(d.left & ~bit(name), cover) & bit(d.right)))
+        d.left &= ~bit(name);
+  for (std::size_t i = 0; i < cover.size();) {
+    if (closure_of(cover[i].left, cover, i) & bit(cover[i].right))
+      cover.erase(cover.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  // One schema per left side with every right side of it; a key of all the
+  // columns when none holds one; none inside another.
+  std::vector<std::uint64_t> schemas;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> groups;  // left, all
+  for (const masked_dependency& d : cover) {
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto& g) { return g.first == d.left; });
+    if (group == groups.end())
+      groups.push_back({d.left, d.left | bit(d.right)});
+    else
+      group->second |= bit(d.right);
+  }
+  for (const auto& g : groups) schemas.push_back(g.second);
+  if (std::none_of(schemas.begin(), schemas.end(), [&](std::uint64_t s) {
+        return closure_of(s, cover) == all;
+      })) {
+    std::uint64_t key = all;
+    for (int name = 0; name < columns; ++name)
+      if (closure_of(key & ~bit(name), cover) == all) key &= ~bit(name);
+    schemas.push_back(key);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < schemas.size(); ++i) {
+    bool inside = false;
+    for (std::size_t j = 0; j < schemas.size(); ++j)
+      inside = inside || (j != i && (schemas[i] & ~schemas[j]) == 0 &&
+                          (schemas[i] != schemas[j] || j < i));
+    if (!inside) text += names_of(short_column, columns_of(schemas[i])) + "\n";
+  }
+  text += "\n";
+  std::set<std::pair<std::uint64_t, int>> seen;
+  int made = 0;
+  auto write = [&](std::uint64_t left, int right) {
+    if (made == n || !seen.insert({left, right}).second) return;
+    text += names_of(short_column, columns_of(left)) + "->" +
+            short_column(right) + "\n";
+    ++made;
+  };
+  for (const masked_dependency& d : cover) write(d.left, d.right);
+  while (made < n) {
+    std::uint64_t left = 0;
+    for (int name : random.pick(0, columns, 1 + random.below(4)))
+      left |= bit(name);
+    const std::vector<int> gained = columns_of(closure_of(left, cover) & ~left);
+    if (gained.empty()) continue;
+    write(left, gained[random.below(static_cast<int>(gained.size()))]);
+  }
+  return text;
+}
+
+// student: the chain a0->a1->...->an split among five schemas of
+// consecutive names, each with a name t_j of its own; the transitive
+// a_i->a_(i+2) and a_i->a_n, held through the chain; then t_j->a_n for
+// j < 4, lost.
+std::string student(int n) {
+  std::string text, lost;
+  for (int j = 0; j < 5; ++j) {
+    const int lo = j * n / 5, hi = (j + 1) * n / 5;
+    for (int i = lo; i <= hi; ++i) text += a(i) + ",";
+    text += named("t", j) + "\n";
+    if (j < 4) lost += named("t", j) + "->" + a(n) + "\n";
+  }
+  text += "\n" + chain_dependencies(n);
+  for (int i = 0; i + 2 <= n; ++i) text += a(i) + "->" + a(i + 2) + "\n";
+  return text + chain_shortcuts(n) + lost;
+}
+
+// wide_keys: the columns c0,...,c99 in three schemas of 50 that overlap by
+// 25; the chain c_k->c_(k+1), then n dependencies whose left side is 20 to
+// 40 names of one schema, and whose right side is a later column, about
+// half of them outside that schema.
+std::string wide_keys(int n) {
+  const int columns = 100, width = 50, step = 25;
+  std::string text;
+  for (int t = 0; t + width <= columns; t += step) {
+    for (int k = 0; k < width; ++k)
+      text += (k ? "," : "") + short_column(t + k);
+    text += "\n";
+  }
+  text += "\n";
+  for (int k = 0; k + 1 < columns; ++k)
+    text += short_column(k) + "->" + short_column(k + 1) + "\n";
+  xorshift random(20261218);
+  std::set<std::vector<int>> seen;
+  for (int made = 0; made < n;) {
+    const int s = step * random.below((columns - width) / step + 1);
+    std::vector<int> key = random.pick(s, width, 20 + random.below(21));
+    std::sort(key.begin(), key.end());
+    const int right = key[0] + 1 + random.below(columns - 1 - key[0]);
+    if (std::binary_search(key.begin(), key.end(), right)) continue;
+    key.push_back(right);
+    if (!seen.insert(key).second) continue;
+    key.pop_back();
+    text += names_of(short_column, key) + "->" + short_column(right) + "\n";
+    ++made;
+  }
+  return text;
+}
+
+// mined_lost_late: mined with the schema r0,r1,r2,r3, and c_5j,c_(5j+1)->r_j
+// for j < 4 (lost) among the last tenth of the dependencies.
+std::string mined_lost_late(int n) {
+  const std::string text = mined_with(n, short_column);
+  const std::size_t blank = text.find("\n\n");
+  std::string out = text.substr(0, blank + 1) + "r0,r1,r2,r3\n\n";
+  std::size_t at = blank + 2;
+  for (int i = 0; i <= n; ++i) {
+    for (int j = 0; j < 4; ++j)
+      if (i == n - n * (4 - j) / 40)
+        out += short_column(5 * j) + "," + short_column(5 * j + 1) + "->" +
+               named("r", j) + "\n";
+    if (i == n) break;
+    const std::size_t end = text.find('\n', at) + 1;
+    out += text.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 std::string one_byte_schemas(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += {static_cast<char>('a' + i % 26), '\n'};
@@ -448,6 +741,24 @@ const struct {
     // The first dependency lost: the plain run stops there, -e walks the
     // whole of dead_chain.
     {"dead_chain_lost_first", dead_chain_lost_first},
+    // Mined-like dependencies in overlapping windows of 20 columns, and
+    // after half of them two that cross to another window.
+    {"mined_cross", mined_cross},
+    // mined_cross with a corner of its own: a key text shared by two
+    // dependencies.
+    {"mined_cross_shared", mined_cross_shared},
+    // mined_cross with a corner of its own: a right side naming a name twice.
+    {"mined_cross_repeat", mined_cross_repeat},
+    // n left sides of all n names, each key text its own.
+    {"wide_left", wide_left},
+    // The 3NF synthesis of a minimal cover, and what the cover implies.
+    {"mined_3nf", mined_3nf},
+    // Five schemas along a chain of transitive dependencies, four lost last.
+    {"student", student},
+    // Left sides of 20 to 40 names, right sides reached through the chain.
+    {"wide_keys", wide_keys},
+    // mined with four dependencies lost in the last tenth.
+    {"mined_lost_late", mined_lost_late},
     {"one_byte_schemas", one_byte_schemas},
     {"commas", commas},
 };

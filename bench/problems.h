@@ -19,6 +19,42 @@
 //            consecutive columns that overlap by five;
 //   long_names: mined with names of 40 bytes.
 //
+// Problems of the kind discovery tools and students write:
+//   mined_cross: the 110 columns c0,...,c109 in the schemas of 20
+//            consecutive columns that start at every tenth; n dependencies
+//            (every one written counts) of one to four left-side names and
+//            one right-side name inside one schema, distinct; after each,
+//            with probability 1/2, b->c and X->c, b a name of that schema,
+//            X the dependency's left side and c a column that shares no
+//            schema with b nor with X: lost while the windows are sparse
+//            (n up to about 400), held through the other windows from
+//            about 800 on;
+//   mined_cross_shared: mined_cross with the schema x,y,xy,z and, last,
+//            x,y->z and xy->z, one key text with different sides (both
+//            lost, by the counting rules);
+//   mined_cross_repeat: mined_cross with the schema x,z,w, (an empty name)
+//            and, last, x->z,z, and z->w, a right side naming z twice;
+//   wide_left: the schemas x0,...,x(n-1) and x0,y; x0->y, then n
+//            dependencies ->y whose left side holds all n names, the i-th
+//            from x_i round to x_(i-1), so that every key text differs;
+//   mined_3nf: a minimal cover of 40 random dependencies over 48 columns,
+//            its 3NF synthesis as the schemas (one per left side, the key
+//            of the columns no dependency derives, none inside another),
+//            and n dependencies: the cover's, then distinct ones of one to
+//            four left-side names that the cover implies, most of them
+//            inside no schema;
+//   student: the chain a0->a1, ..., a(n-1)->an over five schemas of
+//            consecutive a names, each with a name t_j of its own; then
+//            a_i->a_(i+2) and a_i->a_n, held through the chain, and
+//            t_j->a_n for j < 4, lost;
+//   wide_keys: the columns c0,...,c99 in the schemas c0..c49, c25..c74 and
+//            c50..c99; c_k->c_(k+1), then n distinct dependencies whose
+//            left side is 20 to 40 names of one schema and whose right side
+//            is a column after the first of them, not on the left: held
+//            through the chain, about half of them outside every schema;
+//   mined_lost_late: mined with the schema r0,r1,r2,r3 and c_5j,c_(5j+1)->
+//            r_j for j < 4 among the last tenth of the dependencies: lost.
+//
 // Problems that make a decision long, each schema walked again and again:
 //   dead_chain: the schemas a_k,a_(k+1),d_k for k < n, where no dependency
 //            derives d_k; the dependencies a_k->a_(k+1) for k < n, then

@@ -15,7 +15,7 @@ so that a stalled run is reported as a failure.
 
     python3 bench/run.py [--build DIR] [--runs N] [--model-runs N]
         [--timeout S] [--cpu] [--families a,b,c] [--halve K]
-        [--baseline PATH] [--quick] [--options]
+        [--baseline PATH] [--quick] [--options] [--real]
 
 --baseline PATH also runs another build of the program on the same files,
 checks that it writes the same output file as the program, and prints the
@@ -25,13 +25,20 @@ families and checks no targets, only that every run ends well: for CI.
 --options runs, at one size of every family, the program with -e, with -l
 and with both against the plain run on the same file (with --quick, at
 the quick sizes, no targets).
+--real runs only the real dependency sets of bench/data (a full run with
+no --families runs them after the families): on each file the plain run, -l
+and -e against the floor, CPU seconds, the least of the runs; the plain run
+and -l may take at most 2 times the floor, -e 10 times. With --quick, only
+the smallest file, once, and no targets.
 The exit status is 1 when a run failed or a target was not met.
 """
 
 import argparse
+import gzip
 import math
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -83,6 +90,14 @@ SERIES = {
     "chase_empty_full": (doubling(10000, 160000), [1000]),
     "chase_shared_left": (doubling(6000, 96000), [1000]),
     "dead_chain_lost_first": (doubling(4000, 64000), [200]),
+    "mined_cross": (doubling(16000, 256000), [1000]),
+    "mined_cross_shared": (doubling(16000, 256000), [1000]),
+    "mined_cross_repeat": (doubling(16000, 256000), [1000]),
+    "wide_left": (doubling(250, 4000), [50]),
+    "mined_3nf": (doubling(16000, 256000), [1000]),
+    "student": (doubling(4000, 64000), [200]),
+    "wide_keys": (doubling(6250, 100000), [200]),
+    "mined_lost_late": (doubling(12500, 200000), [1000]),
     "one_byte_schemas": (doubling(16000, 256000), [4000]),
     "commas": (doubling(250000, 4000000), [100000]),
 }
@@ -108,6 +123,13 @@ FLOOR_POINTS = [
     ("dead_chain_one", 64000, 20),
     ("mined", 100000, 3),
 ]
+# Variant, family, the most times the family's time the variant may take at
+# the largest size both reached: a quirk in one corner of a problem must not
+# slow the whole decision.
+VARIANT_POINTS = [
+    ("mined_cross_shared", "mined_cross", 2),
+    ("mined_cross_repeat", "mined_cross", 2),
+]
 # Family, n, the most peak memory there in KiB.
 MEMORY_POINTS = [("mined", 100000, 64 * 1024)]
 
@@ -130,6 +152,15 @@ OPTIONS_SIZES = {
     "chase_candidates": 250, "chase_empty_full": 2000,
     "chase_shared_left": 2000, "dead_chain_lost_first": 2000,
 }
+
+# The files of real dependency sets (bench/data/*.txt and *.txt.gz), and
+# the most times the floor's CPU time that the plain run, -l and -e may take
+# on each.
+REAL_FOLDER = os.path.join(ROOT, "bench", "data")
+REAL_LIMITS = {"program": 2, "lossless": 2, "explain": 10}
+REAL_OPTION = {"program": "plain", "lossless": "-l", "explain": "-e"}
+REAL_BASELINE = {"program": "", "lossless": "_lossless",
+                 "explain": "_explain"}
 
 # Against a baseline: where the baseline is within this many times the floor
 # at the largest size, the program may take at most LOSS times its time.
@@ -254,8 +285,9 @@ class Bench:
                            check=True, stdout=f, timeout=self.args.timeout)
         return path
 
-    def once(self, name, problem, peak=False):
-        """Seconds of one run of a tool on problem (wall, or CPU with --cpu),
+    def once(self, name, problem, peak=False, cpu=False):
+        """Seconds of one run of a tool on problem (wall, or CPU with --cpu
+        or cpu),
         and with peak its peak memory in KiB, measured by GNU time: a child
         of this process would count this process's own memory too. Raises
         RunFailed naming the tool."""
@@ -265,38 +297,40 @@ class Bench:
         if peak:
             argv = ["/usr/bin/time", "-f", "%M", "-o", out + ".time"] + argv
         try:
-            wall, cpu = spawn(argv, out + ".err", self.args.timeout)
+            wall, used = spawn(argv, out + ".err", self.args.timeout)
         except RunFailed as e:
             raise RunFailed(f"{name}: {e}") from None
-        seconds = cpu if self.args.cpu else wall
+        seconds = used if self.args.cpu or cpu else wall
         if not peak:
             return seconds
         with open(out + ".time") as f:
             return seconds, int(f.read().split()[-1])
 
-    def measure(self, names, problem):
-        """Runs each named tool on problem: {name: (median seconds, peak KiB,
-        output file)}, and {name: RunFailed} for the tools that failed. The
-        first run of each gives the peak and warms the caches (a long one is
-        the only run); the timed runs then take turns, so that a change of
-        load on the machine slows every tool alike. A failed program ends
+    def measure(self, names, problem, cpu=False, least=False, runs=None):
+        """Runs each named tool on problem: {name: (median seconds, or the
+        least with least, peak KiB, output file)}, and {name: RunFailed} for
+        the tools that failed. The first run of each gives the peak and warms
+        the caches (a long one is the only run); the timed runs (runs, or
+        --runs) then take turns, so that a change of load on the machine
+        slows every tool alike. CPU seconds with cpu. A failed program ends
         the measure at once."""
         first, left, failed = {}, {}, {}
         for name in names:
             try:
-                first[name] = self.once(name, problem, peak=True)
+                first[name] = self.once(name, problem, peak=True, cpu=cpu)
             except RunFailed as e:
                 failed[name] = e
                 if name == "program":
                     return {}, failed
                 continue
-            runs = self.args.model_runs if name == "model" else self.args.runs
-            left[name] = runs_after(first[name][0], runs)
+            count = self.args.model_runs if name == "model" else self.args.runs
+            left[name] = runs_after(first[name][0],
+                                    count if runs is None else runs)
         times = {name: [] for name in first}
         while any(left.values()):
             for name in [n for n in left if left[n]]:
                 try:
-                    times[name].append(self.once(name, problem))
+                    times[name].append(self.once(name, problem, cpu=cpu))
                     left[name] -= 1
                 except RunFailed as e:
                     failed[name] = e
@@ -306,9 +340,11 @@ class Bench:
         results = {}
         for name, series in times.items():
             seconds, peak = first[name]
-            median = statistics.median(series) if series else seconds
+            if series:
+                seconds = (min(series + [seconds]) if least
+                           else statistics.median(series))
             out = read(os.path.join(self.folder, f"out-{name}"))
-            results[name] = (median, peak, out)
+            results[name] = (seconds, peak, out)
         return results, failed
 
     def check(self, what, ok, figure):
@@ -465,6 +501,67 @@ class Bench:
                        "the plain run", ratio <= OPTIONS_LIMIT,
                        f"{ratio:.2f} times")
 
+    def real(self, path, once):
+        """The plain run, -l and -e against the floor on one file of
+        bench/data (a .gz one decompressed to a temporary file first): CPU
+        seconds, the least of the runs (with once, a single run), each
+        output file beginning with the plain one's, and against the
+        baseline's runs with the same options."""
+        problem = path
+        if path.endswith(".gz"):
+            problem = os.path.join(self.folder, os.path.basename(path)[:-3])
+            with gzip.open(path, "rb") as src, open(problem, "wb") as dst:
+                shutil.copyfileobj(src, dst)
+        names = list(REAL_LIMITS) + ["floor"]
+        if "baseline" in self.tools:
+            names += ["baseline" + REAL_BASELINE[n] for n in REAL_LIMITS]
+        try:
+            size = os.path.getsize(problem)
+            dependencies = count_dependencies(problem)
+            got, failed = self.measure(names, problem, cpu=True, least=True,
+                                       runs=0 if once else None)
+        finally:
+            if problem != path:
+                os.remove(problem)
+        name = os.path.basename(path)
+        for tool, e in failed.items():
+            self.fail(f"{name} {REAL_OPTION.get(tool, tool)}: {e}")
+        if "program" not in got or "floor" not in got:
+            return
+        plain_out = got["program"][2]
+        floor = got["floor"][0]
+        line = f"{name:32} {size:10d} {dependencies:8d} {floor * 1000:9.0f}"
+        for tool in REAL_LIMITS:
+            if tool not in got:
+                line += f" {'-':>10} {'-':>7}"
+                continue
+            seconds, _, out = got[tool]
+            if not out.startswith(plain_out):
+                self.fail(f"{name} {REAL_OPTION[tool]}: the output file does "
+                          "not begin with the plain run's")
+            line += f" {seconds * 1000:10.0f} {seconds / floor:7.2f}"
+        lossless = b"\nVesztesegmentes" in got.get("lossless", (0, 0, b""))[2]
+        line += f"  {verdict(plain_out)}, " + ("Vesztesegmentes" if lossless
+                                              else "Nem vesztesegmentes")
+        print(line, flush=True)
+        for tool in REAL_LIMITS:
+            base = "baseline" + REAL_BASELINE[tool]
+            if tool in got and base in got:
+                seconds, _, out = got[base]
+                if out != got[tool][2]:
+                    self.fail(f"{name} {REAL_OPTION[tool]}: the output file "
+                              "differs from the baseline's")
+                print(f"  {REAL_OPTION[tool]:7} baseline {seconds * 1000:10.0f}"
+                      f" ms, program / baseline "
+                      f"{got[tool][0] / seconds:7.3f}", flush=True)
+        if once:
+            return
+        for tool, most in REAL_LIMITS.items():
+            if tool in got:
+                ratio = got[tool][0] / floor
+                self.check(f"{name} {REAL_OPTION[tool]} at most {most} times "
+                           "the floor", ratio <= most, f"{ratio:.2f} times")
+
     def point_targets(self, sizes):
         """The targets at one size of a family, for the families run
         (sizes: family -> its series); a size the series does not hold is
@@ -487,6 +584,45 @@ class Bench:
             else:
                 self.check(target, row["peak"] <= most,
                            f"{row['peak'] / 1024:.1f} MiB")
+        for variant, family, most in VARIANT_POINTS:
+            both = [n for n in sizes.get(variant, [])
+                    if (variant, n) in self.rows and (family, n) in self.rows]
+            if not both:
+                continue
+            n = both[-1]
+            ratio = (self.rows[(variant, n)]["program"] /
+                     self.rows[(family, n)]["program"])
+            self.check(f"{variant} {n} within {most} times {family}",
+                       ratio <= most, f"{ratio:.2f} times")
+
+
+def problem_size(path):
+    """The bytes of a problem file, of a gzipped one once decompressed (the
+    size that gzip keeps in its last four bytes)."""
+    if not path.endswith(".gz"):
+        return os.path.getsize(path)
+    with open(path, "rb") as f:
+        f.seek(-4, os.SEEK_END)
+        return int.from_bytes(f.read(4), "little")
+
+
+def real_files():
+    """The real problems, smallest first."""
+    names = [f for f in os.listdir(REAL_FOLDER)
+             if f.endswith(".txt") or f.endswith(".txt.gz")]
+    paths = [os.path.join(REAL_FOLDER, f) for f in names]
+    return sorted(paths, key=lambda p: (problem_size(p), p))
+
+
+def count_dependencies(path):
+    """The dependency tokens of a problem file: those from the first one
+    holding "->" on."""
+    with open(path, "rb") as f:
+        tokens = f.read().split()
+    for i, t in enumerate(tokens):
+        if b"->" in t:
+            return len(tokens) - i
+    return 0
 
 
 def main():
@@ -509,6 +645,8 @@ def main():
                         help="tiny sizes, no slow model runs, no targets")
     parser.add_argument("--options", action="store_true",
                         help="time -e, -l and -e -l against the plain run")
+    parser.add_argument("--real", action="store_true",
+                        help="only the real dependency sets of bench/data")
     args = parser.parse_args()
 
     families = list(SERIES)
@@ -523,6 +661,8 @@ def main():
     tools = build(args.build)
     if args.baseline:
         tools["baseline"] = os.path.abspath(args.baseline)
+        tools["baseline_lossless"] = [tools["baseline"], "-l"]
+        tools["baseline_explain"] = [tools["baseline"], "-e"]
     tools["explain"] = [tools["program"], "-e"]
     tools["lossless"] = [tools["program"], "-l"]
     tools["both"] = [tools["program"], "-e", "-l"]
@@ -537,6 +677,9 @@ def main():
                     family, series[len(series) // 2])
                 b.options(family, max(1, n >> args.halve))
             return finish(b, args)
+        if args.real:
+            real_section(b, args)
+            return finish(b, args)
         points = QUICK_MODEL_POINTS if args.quick else MODEL_POINTS
         for family, n, least in points:
             if family in families:
@@ -549,7 +692,23 @@ def main():
                 b.series(family, sizes[family])
         if not args.quick:
             b.point_targets(sizes)
+        if not args.families:
+            real_section(b, args)
     return finish(b, args)
+
+
+def real_section(b, args):
+    """Every file of bench/data, or with --quick the smallest once."""
+    files = real_files()
+    if args.quick:
+        files = files[:1]
+    print("real dependency sets of bench/data: CPU ms, least of the runs, "
+          "and times the floor")
+    print(f"{'file':32} {'bytes':>10} {'deps':>8} {'floor ms':>9}"
+          f" {'plain ms':>10} {'x floor':>7} {'-l ms':>10} {'x floor':>7}"
+          f" {'-e ms':>10} {'x floor':>7}  verdicts", flush=True)
+    for path in files:
+        b.real(path, args.quick)
 
 
 def finish(b, args):

@@ -167,8 +167,8 @@ struct plain_chase {
 
   std::vector<std::string> tableau(const compact_problem& p) const {
     std::vector<std::string> lines(1);
-    for (std::uint32_t n : columns)
-      lines[0] += (lines[0].empty() ? "" : "\t") + std::string(p.names.name(n));
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      lines[0] += (c ? "\t" : "") + std::string(p.names.name(columns[c]));
     for (const auto& row : cells) {
       std::string line;
       for (std::size_t c = 0; c < row.size(); ++c) {
