@@ -116,6 +116,15 @@ std::uint32_t universe_size(const compact_problem& p) {
   return size;
 }
 
+namespace {
+
+// Schemas are held as bits only over a universe of at most this many words:
+// a test of a set of names then costs a few words, not a word per 64 names
+// of a large universe.
+constexpr std::size_t kSchemaWordsLimit = 16;
+
+}  // namespace
+
 decision_facts::decision_facts(const compact_problem& p)
     : problem(p),
       universe_size(::universe_size(p)),
@@ -127,8 +136,28 @@ decision_facts::decision_facts(const compact_problem& p)
   for (std::uint32_t n : p.right.items) derivable[n] = 1;
   any_quirk = std::any_of(quirks.begin(), quirks.end(),
                           [](unsigned char q) { return q != 0; });
+  {
+    std::vector<std::uint32_t> source_of;
+    slices targets;
+    for (std::uint32_t d = 0; d < p.dependency_count(); ++d) {
+      if (!own_key(dependency_id(d))) continue;
+      std::uint32_t source = kNone;
+      bool one = true;
+      for (const std::uint32_t* x = p.left.first(d); x != p.left.last(d); ++x)
+        if (*x < universe_size) {
+          one = one && (source == kNone || source == *x);
+          source = *x;
+        }
+      if (source == kNone || !one) continue;
+      source_of.push_back(source);
+      for (const std::uint32_t* y = p.right.first(d); y != p.right.last(d); ++y)
+        if (*y < universe_size) targets.push(*y);
+      targets.close_slice();
+    }
+    components = find_components(universe_size, source_of, targets);
+  }
   const std::size_t words = (std::size_t{universe_size} + 63) / 64;
-  if (words > 0 &&
+  if (words > 0 && words <= kSchemaWordsLimit &&
       words * p.schema_count() <= p.schemas.items.size() / 2 + 1024) {
     schema_words = static_cast<std::uint32_t>(words);
     schema_bits.assign(words * p.schema_count(), 0);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ids.h"
+#include "name_components.h"
 #include "problem.h"
 
 // The key texts of a problem's dependencies, as FuggToString writes them.
@@ -75,8 +76,13 @@ struct decision_facts {
   slices schemas_of;            // per name, the schemas holding it
   std::vector<char> derivable;  // per name: some right side names it
   bool any_quirk;
-  // Per schema, its names as bits, when that takes no more words than the
-  // schemas' names do.
+  // The components of the graph of one-name left sides over the universe:
+  // a -> each universe name on the right of a dependency of its own key
+  // text whose left side holds a alone of the universe.
+  name_components components;
+  // Per schema, its names as bits, when the universe is a few words (at
+  // most 1,024 names) and the bits take no more room than the schemas'
+  // names do.
   std::uint32_t schema_words = 0;
   std::vector<std::uint64_t> schema_bits;
 

@@ -6,6 +6,7 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kSureClosure, "sure_closure"},
     {kReducedCover, "reduced_cover"},
     {kLearnedGains, "learned_gains"},
+    {kLearnedTests, "learned_tests"},
     {kKeptClosures, "kept_closures"},
     {kEquivalentNames, "equivalent_names"},
     {kEarlyVerdict, "early_verdict"},

@@ -22,6 +22,7 @@ enum shortcut : std::uint32_t {
   kSameLeftSide = 1u << 9,
   kWordClosures = 1u << 17,
   kGroupedTests = 1u << 18,
+  kLearnedTests = 1u << 19,
   // The dispatch and the plain run (dependency.h, dependency.cc).
   kLocalQuirks = 1u << 10,
   // The counting decider (counting_decider.h, counting_closure.h).
@@ -33,7 +34,7 @@ enum shortcut : std::uint32_t {
   kWholePart = 1u << 16,
 };
 
-constexpr int kShortcutCount = 19;
+constexpr int kShortcutCount = 20;
 constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
 
 struct decision_options {

@@ -42,51 +42,10 @@ attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
   return X;
 }
 
-// grouped_tests: the tests are independent of one another, and the verdict
-// needs only whether every one preserves, so they are taken grouped by
-// left side (as a set), each group in the order of its first dependency,
-// and the next test of a group goes on from the last one's Z
-// (same_left_side). Example: A->B, C->D, B,A->E are tested A->B, B,A->E,
-// C->D.
-std::vector<std::uint32_t> test_order(const compact_problem& p,
-                                      decision_options options) {
-  const std::uint32_t n = p.dependency_count();
-  std::vector<std::uint32_t> order(n);
-  if (!options.on(kGroupedTests)) {
-    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
-    return order;
-  }
-  slices lefts;
-  std::vector<std::uint32_t> group_of(n), x;
-  tagged_id_table table;
-  std::vector<std::uint64_t> hash_of_group;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    x.assign(p.left.first(i), p.left.last(i));
-    std::sort(x.begin(), x.end());
-    x.erase(std::unique(x.begin(), x.end()), x.end());
-    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 17);
-    std::uint32_t g = table.find(h, [&](std::uint32_t other) {
-      return hash_of_group[other] == h &&
-             std::equal(x.begin(), x.end(), lefts.first(other),
-                        lefts.last(other));
-    });
-    if (g == kNone) {
-      g = lefts.size();
-      lefts.items.insert(lefts.items.end(), x.begin(), x.end());
-      lefts.close_slice();
-      hash_of_group.push_back(h);
-      table.add(h, g,
-                [&](std::uint32_t other) { return hash_of_group[other]; });
-    }
-    group_of[i] = g;
-  }
-  return group_by(group_of, lefts.size()).items;
-}
-
 bool Fuggorzo(const compact_problem& p, decision_options options,
               const std::function<void(std::uint32_t)>& before_each) {
   preservation_test test(p, options);
-  const std::vector<std::uint32_t> order = test_order(p, options);
+  const std::vector<std::uint32_t> order = test.order();
   for (std::uint32_t k = 0; k < order.size(); ++k) {
     if (before_each) before_each(k);
     if (!test.preserves(order[k])) return false;
@@ -144,4 +103,61 @@ bool preservation_test::by_counting_rules(dependency_id d) {
   const bool preserved = counting_->test(d);
   if (!preserved) z_ = &counting_->z();
   return preserved;
+}
+
+std::vector<std::uint32_t> preservation_test::order() const {
+  // grouped_tests: the tests are independent of one another, and the
+  // verdict needs only whether every one preserves, so they are taken
+  // grouped by left side (as a set), so that the next test of a group goes
+  // on from the last one's Z (same_left_side); and the groups are taken
+  // sinks first, by the rank of their left side's names among the
+  // components of the graph of one-name left sides, so that a test whose Z
+  // reaches the left side of one done before it finds that one's answer
+  // among the sure steps (learned_tests). Example: A->B, C->D, B,A->E, B->F
+  // over the schemas A,B and B,F are tested B->F, A->B, B,A->E, C->D (B
+  // is downstream of A).
+  const compact_problem& p = facts_.problem;
+  const std::uint32_t n = p.dependency_count();
+  std::vector<std::uint32_t> order(n);
+  if (!options_.on(kGroupedTests)) {
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    return order;
+  }
+  slices lefts;
+  std::vector<std::uint32_t> group_of(n), x, rank_of_group;
+  tagged_id_table table;
+  std::vector<std::uint64_t> hash_of_group;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    x.assign(p.left.first(i), p.left.last(i));
+    std::sort(x.begin(), x.end());
+    x.erase(std::unique(x.begin(), x.end()), x.end());
+    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 17);
+    std::uint32_t g = table.find(h, [&](std::uint32_t other) {
+      return hash_of_group[other] == h &&
+             std::equal(x.begin(), x.end(), lefts.first(other),
+                        lefts.last(other));
+    });
+    if (g == kNone) {
+      g = lefts.size();
+      lefts.items.insert(lefts.items.end(), x.begin(), x.end());
+      lefts.close_slice();
+      hash_of_group.push_back(h);
+      table.add(h, g,
+                [&](std::uint32_t other) { return hash_of_group[other]; });
+      std::uint32_t rank = 0;
+      for (std::uint32_t m : x)
+        if (facts_.in_universe(m))
+          rank = std::max(rank, facts_.components.rank[m]);
+      rank_of_group.push_back(rank);
+    }
+    group_of[i] = g;
+  }
+  const slices groups_by_rank =
+      group_by(rank_of_group, facts_.universe_size + 1);
+  const slices members = group_by(group_of, lefts.size());
+  std::uint32_t k = 0;
+  for (std::uint32_t g : groups_by_rank.items)
+    for (const std::uint32_t* i = members.first(g); i != members.last(g); ++i)
+      order[k++] = *i;
+  return order;
 }

@@ -33,11 +33,6 @@ bool Fuggorzo(const decomposition& R, const dependency_list& F);
 bool Fuggorzo(const compact_problem& p, decision_options options = {},
               const std::function<void(std::uint32_t)>& before_each = {});
 
-// The order in which the plain run tests the dependencies of p: all of
-// them, each once (see grouped_tests in the source).
-std::vector<std::uint32_t> test_order(const compact_problem& p,
-                                      decision_options options);
-
 // Reads the problem from inf (writing the echo of the transcript) and
 // decides it as above, showing a progress line while it runs long. After a
 // failed read it returns false without deciding; the caller tells that case
@@ -57,6 +52,10 @@ class preservation_test {
 
   // Whether dependency i is preserved.
   bool preserves(std::uint32_t i);
+
+  // The order in which the plain run tests the dependencies: all of them,
+  // each once (see grouped_tests in the source).
+  std::vector<std::uint32_t> order() const;
 
   // With keep_z set, a lost dependency's test goes on until a whole pass
   // would add nothing, and z() then gives that Z: its distinct names, in the

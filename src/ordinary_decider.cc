@@ -14,6 +14,10 @@ std::size_t problem_ids(const compact_problem& p) {
   return p.schemas.items.size() + p.left.items.size() + p.right.items.size();
 }
 
+// A preserved test that took at least this much work is kept as a sure
+// step.
+constexpr std::uint64_t kWorthRemembering = 64;
+
 }  // namespace
 
 // The closure of an exact visit, inside the schema: the closure just
@@ -90,9 +94,13 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
     visited_at_.clear();
   }
   const std::uint64_t visits_before = stats_.visits;
+  const std::uint64_t work_before = stats().work;
   grow();
   if (missing_ == 0) {
     if (stats_.visits == visits_before) ++stats_.sure_verdicts;
+    if (options_.on(kLearnedTests) && options_.on(kSureClosure) &&
+        stats().work - work_before >= kWorthRemembering)
+      remember(d);
     return verdict::preserved;
   }
   if (!quirk_ready_ && skipped_) quirk_ready_ = quirky_in_closure_of_z();
@@ -268,7 +276,7 @@ bool ordinary_decider::prepare_visit(schema_id s, closure_view& view) {
     if (!options_.on(kEquivalentNames)) {
       key_.push_back(t);
     } else if (!in_empty_closure_.contains(t)) {
-      key_.push_back(component_[t]);
+      key_.push_back(facts_.components.first[t]);
     }
   }
   std::sort(key_.begin(), key_.end());
@@ -322,6 +330,27 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
     learn(s, view);
   for (std::uint32_t n : gained_) add_to_z(n, true);
   return cost;
+}
+
+void ordinary_decider::remember(dependency_id d) {
+  // learned_tests: a dependency found preserved is a sure step for every
+  // later test, Z* being monotone: a Z holding its left side's universe
+  // names holds its right side in Z*. A test that took some work is kept
+  // so. Example: the tests of a_i->a_n over the chain a_k->a_(k+1), taken
+  // from the last i down, each find a_(i+1)->a_n among the sure steps.
+  learnt_left_.clear();
+  learnt_right_.clear();
+  for (std::uint32_t x : left_)
+    if (x < u_) learnt_left_.push_back(x);
+  for (const std::uint32_t* y = p_.right.first(d.value);
+       y != p_.right.last(d.value); ++y)
+    if (wanted_.contains(*y) && *y < u_ &&
+        std::find(learnt_right_.begin(), learnt_right_.end(), *y) ==
+            learnt_right_.end())
+      learnt_right_.push_back(*y);
+  sure_->add(learnt_left_.data(), learnt_left_.data() + learnt_left_.size(),
+             learnt_right_.data(), learnt_right_.data() + learnt_right_.size());
+  ++stats_.remembered;
 }
 
 bool ordinary_decider::idle(schema_id s) const {
@@ -445,7 +474,6 @@ void ordinary_decider::build_closure_facts() {
     return false;
   });
   empty_closure_quirky_ = exact_->triggered();
-  if (options_.on(kEquivalentNames)) find_equivalent_names();
   if (options_.on(kKeptClosures))
     kept_ = std::make_unique<kept_parts>(
         std::max<std::size_t>(std::size_t{1} << 20, problem_ids(p_) / 2));
@@ -466,71 +494,6 @@ bool ordinary_decider::bits_pay(const dependency_groups& groups) const {
   if (!options_.on(kWordClosures)) return false;
   const std::uint64_t words = (std::uint64_t{groups.size()} + 63) / 64 + 1;
   return std::uint64_t{u_} * words <= kWordClosureLimit;
-}
-
-void ordinary_decider::find_equivalent_names() {
-  // The graph of one-name left sides: a -> each right name of the group
-  // whose left side is {a}. Tarjan's strongly connected components, without
-  // recursion; each name is named by the first name of its component.
-  std::vector<std::uint32_t> source_of;
-  slices targets;
-  for (std::uint32_t g = 0; g < groups_->size(); ++g) {
-    if (groups_->left_size(group_id(g)) != 1) continue;
-    source_of.push_back(*groups_->left_begin(group_id(g)));
-    targets.items.insert(targets.items.end(), groups_->right_begin(group_id(g)),
-                         groups_->right_end(group_id(g)));
-    targets.close_slice();
-  }
-  const slices by_source = group_by(source_of, u_);
-  // The successors of name v: the targets of its groups, in turn.
-  struct cursor {
-    std::uint32_t node, group, at;
-  };
-  auto successor = [&](cursor& c) -> std::uint32_t {
-    while (by_source.first(c.node) + c.group < by_source.last(c.node)) {
-      const std::uint32_t g = by_source.first(c.node)[c.group];
-      if (c.at < targets.length(g)) return targets.first(g)[c.at++];
-      ++c.group;
-      c.at = 0;
-    }
-    return kNone;
-  };
-  constexpr std::uint32_t kDone = kNone - 1;
-  std::vector<std::uint32_t> index(u_, kNone), low(u_), stack;
-  std::vector<cursor> calls;
-  component_.assign(u_, 0);
-  std::uint32_t counter = 0;
-  for (std::uint32_t root = 0; root < u_; ++root) {
-    if (index[root] != kNone) continue;
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    calls.push_back({root, 0, 0});
-    while (!calls.empty()) {
-      const std::uint32_t v = calls.back().node;
-      const std::uint32_t w = successor(calls.back());
-      if (w != kNone) {
-        if (index[w] == kNone) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w);
-          calls.push_back({w, 0, 0});
-        } else if (index[w] != kDone) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      calls.pop_back();
-      if (!calls.empty())
-        low[calls.back().node] = std::min(low[calls.back().node], low[v]);
-      if (low[v] != index[v]) continue;
-      const auto top = std::find(stack.rbegin(), stack.rend(), v).base() - 1;
-      const std::uint32_t first = *std::min_element(top, stack.end());
-      for (auto m = top; m != stack.end(); ++m) {
-        component_[*m] = first;
-        index[*m] = kDone;
-      }
-      stack.erase(top, stack.end());
-    }
-  }
 }
 
 void ordinary_decider::build_sure_dependencies() {

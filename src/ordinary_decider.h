@@ -47,7 +47,8 @@ class ordinary_decider {
   struct statistics {
     std::uint64_t tests = 0, embedded = 0, unreachable = 0;
     std::uint64_t sure_verdicts = 0;  // preserved before any visit
-    std::uint64_t visits = 0, closures = 0, kept_hits = 0, learnt = 0;
+    std::uint64_t visits = 0, closures = 0, kept_hits = 0, learnt = 0,
+                  remembered = 0;
     std::uint64_t sure_groups = 0;  // sure steps before any was learnt
     std::uint64_t work = 0;         // of every closure, sure and exact
   };
@@ -70,7 +71,6 @@ class ordinary_decider {
 
   // The facts built on first use.
   void build_closure_facts();
-  void find_equivalent_names();
   bool bits_pay(const dependency_groups& groups) const;
   void build_sure_dependencies();
 
@@ -87,6 +87,7 @@ class ordinary_decider {
   std::uint64_t sure_work() const;
   std::uint64_t mean_cost() const;
   void learn(schema_id s, const closure_view& c);
+  void remember(dependency_id d);
   void add_to_z(std::uint32_t n, bool from_visit);
   // early_verdict: Z only grows, so a test stops as soon as Y lies in Z.
   bool done() const { return missing_ == 0 && options_.on(kEarlyVerdict); }
@@ -98,12 +99,10 @@ class ordinary_decider {
   const std::uint32_t u_;
 
   // Built on first use: the closure's dependencies grouped by left side,
-  // per name its component's first name (names of one component of the
-  // graph of one-name left sides have one closure), the closure of the
-  // empty set, and whether a quirky dependency is ready in it.
+  // the closure of the empty set, and whether a quirky dependency is ready
+  // in it.
   bool built_ = false;
   std::unique_ptr<dependency_groups> groups_;
-  std::vector<std::uint32_t> component_;
   std::vector<std::uint32_t> empty_closure_;
   stamp_set in_empty_closure_;
   bool empty_closure_quirky_ = false;

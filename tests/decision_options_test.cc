@@ -32,7 +32,7 @@ answers decide(const std::string& text, decision_options options, bool keep_z) {
   a.preserved.assign(p.dependency_count(), false);
   std::vector<std::uint32_t> order(p.dependency_count());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (!keep_z) order = test_order(p, options);
+  if (!keep_z) order = test.order();
   for (std::uint32_t i : order) a.preserved[i] = test.preserves(i);
   a.ordinary = test.ordinary_stats();
   a.counting = test.counting_stats();
@@ -67,6 +67,21 @@ std::string many_groups() {
   return text + "G->Q\n";
 }
 const std::string kManyGroups = many_groups();
+
+// The chain a_k->a_(k+1) of 200 links over the schemas a_k,a_(k+1), and
+// a_i->a200 for every i: taken sinks first, a test that walked far is kept,
+// and the next one up finds it a link away.
+std::string long_chain() {
+  auto a = [](int k) { return "a" + std::to_string(k); };
+  std::string schemas, dependencies;
+  for (int k = 0; k < 200; ++k) {
+    schemas += a(k) + "," + a(k + 1) + "\n";
+    dependencies += a(k) + "->" + a(k + 1) + "\n";
+  }
+  for (int i = 0; i + 1 < 200; ++i) dependencies += a(i) + "->a200\n";
+  return schemas + "\n" + dependencies;
+}
+const std::string kLongChain = long_chain();
 
 struct saving {
   shortcut off;
@@ -110,6 +125,8 @@ const saving kSavings[] = {
     {kIdleSchemas, "visits", visits, 0,
      "A,B\nB,C\nC,D\nQ\n\nA->B\nB->C\nC->D\nA->Q"},
     {kWordClosures, "closure steps", ordinary_work, 0, kManyGroups.c_str()},
+    {kLearnedTests, "closure work", ordinary_work, 0, kLongChain.c_str(),
+     false},
     // The plain run takes A->E after A->D, going on from its Z.
     {kGroupedTests, "closure work", ordinary_work, 0,
      "A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->D\nB->A\nA->E", false},
