@@ -15,7 +15,7 @@ so that a stalled run is reported as a failure.
 
     python3 bench/run.py [--build DIR] [--runs N] [--model-runs N]
         [--timeout S] [--cpu] [--families a,b,c] [--halve K]
-        [--baseline PATH] [--quick] [--options] [--real]
+        [--baseline PATH] [--quick] [--options] [--real] [--shortcuts]
 
 --baseline PATH also runs another build of the program on the same files,
 checks that it writes the same output file as the program, and prints the
@@ -30,6 +30,12 @@ no --families runs them after the families): on each file the plain run, -l
 and -e against the floor, CPU seconds, the least of the runs; the plain run
 and -l may take at most 2 times the floor, -e 10 times. With --quick, only
 the smallest file, once, and no targets.
+--shortcuts runs every family at its --options size and every real file,
+once each, with the program built to take the shortcuts of the decision to
+switch off from its environment: with none off, then with each off in turn,
+and prints the CPU seconds of the whole and the problem that slows down
+most (a run past --timeout counts as the timeout); every run must give the
+same output file.
 The exit status is 1 when a run failed or a target was not met.
 """
 
@@ -199,6 +205,7 @@ def build(folder):
         "model": os.path.join(folder, "bench", "morkatel_step_by_step"),
         "floor": os.path.join(folder, "bench", "morkatel_floor"),
         "generate": os.path.join(folder, "bench", "morkatel_generate"),
+        "shortcuts": os.path.join(folder, "bench", "morkatel_shortcuts"),
     }
 
 
@@ -647,6 +654,9 @@ def main():
                         help="time -e, -l and -e -l against the plain run")
     parser.add_argument("--real", action="store_true",
                         help="only the real dependency sets of bench/data")
+    parser.add_argument("--shortcuts", action="store_true",
+                        help="the whole benchmark at one size a family, "
+                        "with each shortcut of the decision off in turn")
     args = parser.parse_args()
 
     families = list(SERIES)
@@ -680,6 +690,9 @@ def main():
         if args.real:
             real_section(b, args)
             return finish(b, args)
+        if args.shortcuts:
+            shortcuts_section(b, args, families)
+            return finish(b, args)
         points = QUICK_MODEL_POINTS if args.quick else MODEL_POINTS
         for family, n, least in points:
             if family in families:
@@ -709,6 +722,76 @@ def real_section(b, args):
           f" {'-e ms':>10} {'x floor':>7}  verdicts", flush=True)
     for path in files:
         b.real(path, args.quick)
+
+
+# The shortcuts of the decision, by the names that decision_options.cc
+# gives them.
+SHORTCUTS = [
+    "embedded_dependency", "unreachable_name", "sure_closure",
+    "reduced_cover", "learned_gains", "learned_tests", "kept_closures",
+    "equivalent_names", "early_verdict", "idle_schemas", "same_left_side",
+    "word_closures", "local_quirks", "grouped_tests", "changed_schemas",
+    "kept_parts", "empty_closure_once", "repeat_lists", "lazy_counters",
+    "whole_part",
+]
+
+
+def shortcuts_section(b, args, families):
+    """Every family at one size (that of --options) and every real file,
+    run by the program with no shortcut off and then with each off in turn:
+    the CPU seconds of the whole, and the family that slows down most. A
+    run past --timeout counts as the timeout and is marked; every run must
+    write the same output file as the program."""
+    problems = []
+    for family in families:
+        series = SERIES[family][1 if args.quick else 0]
+        if not series:
+            continue
+        n = series[-1] if args.quick else OPTIONS_SIZES.get(
+            family, series[len(series) // 2])
+        problems.append((f"{family} {n}", b.problem(family, max(1, n >> args.halve))))
+    for path in (real_files()[:1] if args.quick else real_files()):
+        problem = path
+        if path.endswith(".gz"):
+            problem = os.path.join(b.folder, os.path.basename(path)[:-3])
+            with gzip.open(path, "rb") as src, open(problem, "wb") as dst:
+                shutil.copyfileobj(src, dst)
+        problems.append((os.path.basename(path), problem))
+    print("the whole benchmark with each shortcut off: CPU seconds (one run "
+          "of each problem), and the problem slowed down most", flush=True)
+    want, base = {}, {}
+    for off in [""] + SHORTCUTS:
+        total, worst, stopped = 0.0, (1.0, "-"), 0
+        for name, problem in problems:
+            out = os.path.join(b.folder, "out-shortcuts")
+            os.environ["MORKATEL_SHORTCUTS_OFF"] = off
+            try:
+                _, cpu = spawn([b.tools["shortcuts"], problem, out],
+                               out + ".err", args.timeout)
+            except RunFailed as e:
+                if "still running" not in str(e):
+                    b.fail(f"{name} with {off or 'nothing'} off: {e}")
+                cpu, stopped = args.timeout, stopped + 1
+            finally:
+                del os.environ["MORKATEL_SHORTCUTS_OFF"]
+            if os.path.exists(out):
+                output = read(out)
+                if off == "":
+                    want[name] = output
+                elif output != want.get(name) and cpu < args.timeout:
+                    b.fail(f"{name} with {off} off: another output file")
+            total += cpu
+            if off == "":
+                base[name] = max(cpu, 0.001)
+            elif cpu / base[name] > worst[0]:
+                worst = (cpu / base[name], name)
+        label = off or "(none off)"
+        note = f", {stopped} stopped at {args.timeout:g} s" if stopped else ""
+        print(f"  {label:22} {total:9.2f} s   worst {worst[0]:8.2f} x  "
+              f"{worst[1]}{note}", flush=True)
+    for _, problem in problems:
+        if problem.startswith(b.folder):
+            os.remove(problem)
 
 
 def finish(b, args):
