@@ -12,8 +12,16 @@ ordinary_closure::ordinary_closure(const dependency_groups& groups,
   clear();
 }
 
+namespace {
+
+// The rounds a closure in words takes before it turns to counting.
+constexpr std::uint32_t kWordRounds = 8;
+
+}  // namespace
+
 void ordinary_closure::clear() {
   bits_ = groups_.keeps_bits();
+  rounds_ = 0;
   if (bits_) {
     in_bits_.assign((groups_.name_count() + 63) / 64, 0);
     fired_.assign(groups_.group_words(), 0);
@@ -54,6 +62,10 @@ void ordinary_closure::make_ready(std::uint32_t g) {
 bool ordinary_closure::ready_by_bits() {
   // A round: the groups held back are those whose left side holds a name
   // outside the closure; every other group not fired yet is ready.
+  if (++rounds_ > kWordRounds) {
+    start_counting();
+    return !ready_.empty() || next_pending_ < pending_.size();
+  }
   const std::uint32_t words = groups_.group_words();
   fired_.resize(words, 0);
   blocked_.assign(words, 0);
@@ -98,6 +110,36 @@ void ordinary_closure::take_in(std::uint32_t n) {
       left = --missing_[g.value];
     if (left == 0) make_ready(g.value);
   });
+}
+
+void ordinary_closure::start_counting() {
+  // Every name of the closure counts as taken in, and every group not
+  // fired misses the left names outside it.
+  bits_ = false;
+  pending_.clear();
+  next_pending_ = 0;
+  missing_.clear();
+  missing_.resize(groups_.size());
+  if ((keeps_ & kGrowing) != 0) {
+    taken_in_.clear();
+    for (std::uint32_t w = 0; w < in_bits_.size(); ++w)
+      for (std::uint64_t bits = in_bits_[w]; bits != 0; bits &= bits - 1)
+        taken_in_.insert(64 * w + __builtin_ctzll(bits));
+  }
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    if ((fired_[g >> 6] >> (g & 63)) & 1) {
+      missing_.set(g, -1);  // fired: never ready again
+      continue;
+    }
+    std::int32_t left = 0;
+    for (const std::uint32_t* n = groups_.left_begin(group_id(g));
+         n != groups_.left_end(group_id(g)); ++n)
+      left += !in_.contains(*n);
+    missing_.set(g, left);
+    if (left == 0) make_ready(g);
+  }
+  work_ += groups_.left_places();
+  seen_groups_ = groups_.size();
 }
 
 void ordinary_closure::catch_up() {

@@ -15,7 +15,9 @@
 // the closure holds are ready, a whole word of groups at a time. A round
 // costs the names outside the closure times the words of groups, whatever
 // the closure touches, so that over a universe of a few dozen names and a
-// few thousand groups it is a few thousand word operations.
+// few thousand groups it is a few thousand word operations. Each round is a
+// step of the longest derivation, so after a few rounds a closure turns to
+// counting, its counters set once from the names it holds.
 #ifndef MORKATEL_ORDINARY_CLOSURE_H_
 #define MORKATEL_ORDINARY_CLOSURE_H_
 
@@ -120,6 +122,7 @@ class ordinary_closure {
   void catch_up();
   void make_ready(std::uint32_t g);
   bool ready_by_bits();
+  void start_counting();
 
   const dependency_groups& groups_;
   const unsigned keeps_;
@@ -140,6 +143,7 @@ class ordinary_closure {
   // With the groups kept as bits: the closure's names and the groups fired
   // or ready, as bits, and the groups some name outside the closure holds.
   bool bits_ = false;
+  std::uint32_t rounds_ = 0;
   std::vector<std::uint64_t> in_bits_, fired_, blocked_;
 
   // explain's scratch.

@@ -487,13 +487,18 @@ void ordinary_decider::build_closure_facts() {
 bool ordinary_decider::bits_pay(const dependency_groups& groups) const {
   // word_closures: a closure in rounds of words of groups costs at most
   // the universe's names times the words of groups a round, so it is taken
-  // when that is small: a few dozen columns and a few thousand groups.
+  // when a round costs no more than counting through every place of the
+  // groups once: a few dozen columns and a few thousand groups. A closure
+  // whose derivations run long goes on counting after a few rounds
+  // (ordinary_closure).
   // Example: the 12,000 groups of a discovery tool's dependencies over 31
   // columns take 6,000 word operations a round, where counting through
   // them takes tens of thousands of steps a closure.
   if (!options_.on(kWordClosures)) return false;
   const std::uint64_t words = (std::uint64_t{groups.size()} + 63) / 64 + 1;
-  return std::uint64_t{u_} * words <= kWordClosureLimit;
+  const std::uint64_t round = std::uint64_t{u_} * words;
+  return round <= kWordClosureLimit &&
+         round <= groups.left_places() + groups.right_places();
 }
 
 void ordinary_decider::build_sure_dependencies() {

@@ -166,6 +166,42 @@ TEST(OrdinaryClosure, ExplainNamesTheStartNamesADerivationRestsOn) {
   }
 }
 
+// A chain of words deeper than the rounds a closure in words takes: it
+// turns to counting half way and still reaches the end, and takes in a
+// group added after the turn.
+TEST(OrdinaryClosure, WordsTurnToCountingOnLongDerivations) {
+  const std::uint32_t names = 40;
+  for (bool growing : {false, true}) {
+    dependency_groups groups(names);
+    groups.keep_bits();
+    std::vector<group> all;
+    for (std::uint32_t k = 0; k + 2 < names; ++k) {
+      all.push_back({{k}, {k + 1}, k == 20});
+      add(groups, all.back());
+    }
+    ordinary_closure closure(groups, growing ? ordinary_closure::kGrowing
+                                             : ordinary_closure::kReasons);
+    closure.clear();
+    closure.add(0);
+    closure.run();
+    for (std::uint32_t n = 0; n < names; ++n)
+      EXPECT_EQ(closure.contains(n), n + 1 < names) << n;
+    EXPECT_TRUE(closure.triggered());
+    if (!growing) {
+      const std::uint32_t end = names - 2;
+      ids used;
+      closure.explain(&end, &end + 1,
+                      [&](std::uint32_t m) { used.push_back(m); });
+      EXPECT_EQ(used, ids{0});
+      continue;
+    }
+    all.push_back({{names - 2}, {names - 1}, false});
+    add(groups, all.back());
+    closure.run();
+    EXPECT_TRUE(closure.contains(names - 1));
+  }
+}
+
 // A chain explained from its end rests on its first name only.
 TEST(OrdinaryClosure, ExplainFollowsTheGroupsThatFired) {
   dependency_groups groups(5);
