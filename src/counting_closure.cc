@@ -174,6 +174,8 @@ void counting_closure::count_down(std::uint32_t n, bool again) {
   // ->y,...,y with y n times and y,...,y->z count down y->z's counter n
   // times n places, but walk its places once.
   if (again && options_.on(kRepeatLists)) {
+    // REQUIRES: n was counted down before in this firing.
+    assert(live_of_.has(n));
     const std::uint32_t slot = live_of_[n];
     std::uint32_t kept = live_begin_[slot];
     for (std::uint32_t at = live_begin_[slot]; at < live_end_[slot]; ++at) {

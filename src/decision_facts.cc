@@ -7,16 +7,21 @@
 #include "grouping.h"
 
 key_table find_keys(const compact_problem& p) {
-  // Key texts told apart by a hash of their bytes, taken name by name, and
-  // by the texts themselves, spelled out only when two hashes are equal.
-  auto hash_of = [&p](std::uint32_t i) {
-    keyed_hasher h;
+  // Key texts told apart by a hash of their bytes, composed name by name
+  // from the hashes of the names, and by the texts themselves, spelled out
+  // only when two hashes are equal.
+  std::vector<text_hash> name_hash(p.names.size());
+  for (std::uint32_t n = 0; n < p.names.size(); ++n)
+    name_hash[n] = text_hash::of(p.names.name(n));
+  const text_hash arrow = text_hash::of("->");
+  auto hash_of = [&](std::uint32_t i) {
+    text_hash h;
     for (const std::uint32_t* n = p.left.first(i); n != p.left.last(i); ++n)
-      h.add(p.names.name(*n));
-    h.add("->");
+      h = h.then(name_hash[*n]);
+    h = h.then(arrow);
     for (const std::uint32_t* n = p.right.first(i); n != p.right.last(i); ++n)
-      h.add(p.names.name(*n));
-    return h.finish();
+      h = h.then(name_hash[*n]);
+    return h.bits();
   };
   auto key_text = [&p](std::uint32_t i) {
     std::string out;

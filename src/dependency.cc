@@ -1,6 +1,7 @@
 #include "dependency.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "counting_closure.h"
@@ -46,6 +47,7 @@ bool Fuggorzo(const compact_problem& p, decision_options options,
               const std::function<void(std::uint32_t)>& before_each) {
   preservation_test test(p, options);
   const std::vector<std::uint32_t> order = test.order();
+  assert(order.size() == p.dependency_count());
   for (std::uint32_t k = 0; k < order.size(); ++k) {
     if (before_each) before_each(k);
     if (!test.preserves(order[k])) return false;
@@ -127,12 +129,20 @@ std::vector<std::uint32_t> preservation_test::order() const {
   std::vector<std::uint32_t> group_of(n), x, rank_of_group;
   tagged_id_table table;
   std::vector<std::uint64_t> hash_of_group;
+  // A left side of one name is found by the name; the others through a
+  // table of their sets.
+  std::vector<std::uint32_t> group_of_name(p.names.size(), kNone);
+  std::uint32_t empty_group = kNone;
   for (std::uint32_t i = 0; i < n; ++i) {
     x.assign(p.left.first(i), p.left.last(i));
     std::sort(x.begin(), x.end());
     x.erase(std::unique(x.begin(), x.end()), x.end());
-    const std::uint64_t h = keyed_hash(x.data(), x.data() + x.size(), 17);
-    std::uint32_t g = table.find(h, [&](std::uint32_t other) {
+    std::uint32_t* slot = x.empty()       ? &empty_group
+                          : x.size() == 1 ? &group_of_name[x[0]]
+                                          : nullptr;
+    const std::uint64_t h =
+        slot ? 0 : keyed_hash(x.data(), x.data() + x.size(), 17);
+    std::uint32_t g = slot ? *slot : table.find(h, [&](std::uint32_t other) {
       return hash_of_group[other] == h &&
              std::equal(x.begin(), x.end(), lefts.first(other),
                         lefts.last(other));
@@ -142,8 +152,11 @@ std::vector<std::uint32_t> preservation_test::order() const {
       lefts.items.insert(lefts.items.end(), x.begin(), x.end());
       lefts.close_slice();
       hash_of_group.push_back(h);
-      table.add(h, g,
-                [&](std::uint32_t other) { return hash_of_group[other]; });
+      if (slot)
+        *slot = g;
+      else
+        table.add(h, g,
+                  [&](std::uint32_t other) { return hash_of_group[other]; });
       std::uint32_t rank = 0;
       for (std::uint32_t m : x)
         if (facts_.in_universe(m))

@@ -107,13 +107,25 @@ keyed_hasher::keyed_hasher() {
 
 void keyed_hasher::add(std::string_view bytes) {
   siphash h(v_);
-  for (unsigned char byte : bytes) {
-    pending_ |= std::uint64_t{byte} << (8 * (length_ & 7));
-    if ((++length_ & 7) == 0) {
+  std::size_t i = 0;
+  // The bytes that fill the pending word, then whole words, then the rest.
+  for (; i < bytes.size() && (length_ & 7) != 0; ++i, ++length_) {
+    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i])}
+                << (8 * (length_ & 7));
+    if (((length_ + 1) & 7) == 0) {
       h.word(pending_);
       pending_ = 0;
     }
   }
+  for (; i + 8 <= bytes.size(); i += 8, length_ += 8) {
+    std::uint64_t m = 0;
+    for (int b = 0; b < 8; ++b)
+      m |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
+    h.word(m);
+  }
+  for (; i < bytes.size(); ++i, ++length_)
+    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i])}
+                << (8 * (length_ & 7));
   h.state(v_);
 }
 
@@ -131,6 +143,54 @@ std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,
   std::uint64_t tail = std::uint64_t{1} << 63;
   if (first != last) tail |= std::uint64_t{1} << 62 | *first;
   return h.finish(tail);
+}
+
+namespace {
+
+constexpr std::uint64_t kMersenne61 = (std::uint64_t{1} << 61) - 1;
+
+std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  std::uint64_t r = static_cast<std::uint64_t>(product & kMersenne61) +
+                    static_cast<std::uint64_t>(product >> 61);
+  return r >= kMersenne61 ? r - kMersenne61 : r;
+}
+
+std::uint64_t add_mod(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t r = a + b;
+  return r >= kMersenne61 ? r - kMersenne61 : r;
+}
+
+// The point of the run: from its secret, above the bytes' values.
+std::uint64_t text_point() {
+  static const std::uint64_t point =
+      256 + run_secret().k0 % (kMersenne61 - 512);
+  return point;
+}
+
+}  // namespace
+
+text_hash text_hash::of(std::string_view bytes) {
+  const std::uint64_t point = text_point();
+  text_hash h;
+  for (unsigned char byte : bytes) {
+    h.value = add_mod(mul_mod(h.value, point), std::uint64_t{byte} + 1);
+    h.power = mul_mod(h.power, point);
+  }
+  return h;
+}
+
+text_hash text_hash::then(text_hash next) const {
+  text_hash h;
+  h.value = add_mod(mul_mod(value, next.power), next.value);
+  h.power = mul_mod(power, next.power);
+  return h;
+}
+
+std::uint64_t text_hash::bits() const {
+  std::uint64_t x = value ^ (power * 0x9E3779B97F4A7C15u);
+  x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9u;
+  return x ^ (x >> 29);
 }
 
 std::uint32_t name_table::intern(std::string_view name) {

@@ -65,6 +65,22 @@ class keyed_hasher {
 std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,
                          std::uint64_t salt);
 
+// A hash of texts that composes: the hash of a concatenation follows from
+// the hashes of its pieces, so that a text spelled from interned names is
+// hashed name by name, each in constant time. A polynomial over the prime
+// 2^61 - 1 at a point drawn once per run: two different texts of n bytes
+// share a hash with probability at most n / 2^61, whatever the input.
+struct text_hash {
+  std::uint64_t value = 0;  // the polynomial at the point
+  std::uint64_t power = 1;  // the point to the text's length
+
+  static text_hash of(std::string_view bytes);
+  // The hash of this text followed by next.
+  text_hash then(text_hash next) const;
+  // 64 bits for a table.
+  std::uint64_t bits() const;
+};
+
 // Open addressing with linear probing over ids. It stores the ids alone:
 // the caller tells whether an id holds the item sought, and gives an id's
 // hash again when the table grows. With kTags, each slot also keeps 32 bits

@@ -1,6 +1,7 @@
 #include "kept_parts.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -15,6 +16,7 @@ std::uint64_t kept_parts::hash(std::uint32_t s,
 
 bool kept_parts::find(std::uint32_t s, const std::vector<std::uint32_t>& key,
                       part& out) const {
+  assert(std::is_sorted(key.begin(), key.end()));
   const std::uint32_t at = table_.find(hash(s, key), [&](std::uint32_t e) {
     return entries_[e] == s && entries_[e + 1] == key.size() &&
            std::equal(key.begin(), key.end(), entries_.data() + e + kHeader);
@@ -28,6 +30,7 @@ bool kept_parts::find(std::uint32_t s, const std::vector<std::uint32_t>& key,
 
 void kept_parts::add(std::uint32_t s, const std::vector<std::uint32_t>& key,
                      const std::vector<std::uint32_t>& names, bool flag) {
+  assert(std::is_sorted(key.begin(), key.end()));
   const std::size_t size = kHeader + key.size() + names.size();
   if (entries_.size() + size > budget_) return;
   const std::uint32_t at = static_cast<std::uint32_t>(entries_.size());

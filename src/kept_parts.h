@@ -24,7 +24,8 @@ class kept_parts {
     bool flag;  // what the keeper said of the closure
   };
 
-  // The part kept for schema s and key, if any.
+  // The part kept for schema s and key, if any. REQUIRES: the key's ids
+  // ascending, here and in add.
   bool find(std::uint32_t s, const std::vector<std::uint32_t>& key,
             part& out) const;
   // Keeps a part for schema s and key, which has none yet.

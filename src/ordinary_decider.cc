@@ -15,8 +15,9 @@ std::size_t problem_ids(const compact_problem& p) {
 }
 
 // A preserved test that took at least this much work is kept as a sure
-// step.
+// step; a closure that took this much, as a kept part.
 constexpr std::uint64_t kWorthRemembering = 64;
+constexpr std::uint64_t kWorthKeeping = 32;
 
 }  // namespace
 
@@ -306,6 +307,7 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
     ++stats_.kept_hits;
   } else {
     const std::uint64_t before = exact_->work();
+    work_before_closure_ = before;
     compute_closure();
     view.kind = closure_view::fresh;
     view.live = exact_.get();
@@ -321,7 +323,10 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
     part_.push_back(*n);
     if (!in_z_.contains(*n)) gained_.push_back(*n);
   }
-  if (view.kind != closure_view::kept && options_.on(kKeptClosures)) {
+  // Parts are kept of the closures that took work; a part of the last
+  // closure, or of a cheap one, is as cheap to find again.
+  if (view.kind == closure_view::fresh && options_.on(kKeptClosures) &&
+      exact_->work() - work_before_closure_ >= kWorthKeeping) {
     std::sort(part_.begin(), part_.end());
     kept_->add(s.value, key_, part_, view.quirky);
   }
@@ -338,6 +343,8 @@ void ordinary_decider::remember(dependency_id d) {
   // names holds its right side in Z*. A test that took some work is kept
   // so. Example: the tests of a_i->a_n over the chain a_k->a_(k+1), taken
   // from the last i down, each find a_(i+1)->a_n among the sure steps.
+  // REQUIRES: the test of d has just found it preserved.
+  assert(missing_ == 0);
   learnt_left_.clear();
   learnt_right_.clear();
   for (std::uint32_t x : left_)
@@ -409,6 +416,9 @@ void ordinary_decider::learn(schema_id s, const closure_view& c) {
   exact_->explain(learnt_right_.data(),
                   learnt_right_.data() + learnt_right_.size(),
                   [this](std::uint32_t m) { learnt_left_.push_back(m); });
+  assert(
+      std::all_of(learnt_left_.begin(), learnt_left_.end(),
+                  [&](std::uint32_t m) { return facts_.holds(s.value, m); }));
   sure_->add(learnt_left_.data(), learnt_left_.data() + learnt_left_.size(),
              learnt_right_.data(), learnt_right_.data() + learnt_right_.size());
   ++stats_.learnt;

@@ -120,6 +120,7 @@ class ordinary_decider {
   std::unique_ptr<kept_parts> kept_;
   std::vector<std::uint32_t> last_key_;
   bool last_valid_ = false;
+  std::uint64_t work_before_closure_ = 0;
   std::uint64_t closure_work_ = 0, closure_work_count_ = 0;
 
   // The state of one test, kept for the next one when it has the same X:

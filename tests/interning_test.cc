@@ -113,6 +113,16 @@ TEST(Interning, KeyedHash) {
     std::string copy = c.bytes;
     EXPECT_EQ(keyed_hash(copy), keyed_hash(c.bytes)) << "'" << c.bytes << "'";
   }
+  // Given in pieces, the hash of the whole, however it is cut.
+  const std::string whole = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut)
+    for (std::size_t second = cut; second <= whole.size(); second += 5) {
+      keyed_hasher h;
+      h.add(std::string_view(whole).substr(0, cut));
+      h.add(std::string_view(whole).substr(cut, second - cut));
+      h.add(std::string_view(whole).substr(second));
+      EXPECT_EQ(h.finish(), keyed_hash(whole)) << cut << " " << second;
+    }
 
   // Inputs that differ only in length or trailing zeros hash apart (a
   // collision of a sound 64-bit hash is too unlikely to be seen).
@@ -128,6 +138,20 @@ TEST(Interning, KeyedHash) {
   for (const Pair& c : pairs)
     EXPECT_NE(keyed_hash(c.a), keyed_hash(c.b))
         << "'" << c.a << "' and '" << c.b << "'";
+
+  // The hash of texts composes: however a text is cut, the pieces' hashes
+  // give the whole one's; other texts, even of the same bytes in another
+  // order or with one more zero byte, hash apart.
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    const text_hash joined = text_hash::of(whole.substr(0, cut))
+                                 .then(text_hash::of(whole.substr(cut)));
+    EXPECT_EQ(joined.bits(), text_hash::of(whole).bits()) << cut;
+  }
+  EXPECT_NE(text_hash::of("ab").bits(), text_hash::of("ba").bits());
+  EXPECT_NE(text_hash::of("a").bits(), text_hash::of("a\0"s).bits());
+  EXPECT_NE(text_hash::of("").bits(), text_hash::of("\0"s).bits());
+  EXPECT_EQ(text_hash::of("").then(text_hash::of("")).bits(),
+            text_hash::of("").bits());
 
   struct IdCase {
     Ids a, b;
