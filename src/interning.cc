@@ -40,15 +40,6 @@ class siphash {
         v2_(k0 ^ 0x6c7967656e657261u),
         v3_(k1 ^ 0x7465646279746573u) {}
 
-  explicit siphash(const std::uint64_t (&v)[4])
-      : v0_(v[0]), v1_(v[1]), v2_(v[2]), v3_(v[3]) {}
-  void state(std::uint64_t (&v)[4]) const {
-    v[0] = v0_;
-    v[1] = v1_;
-    v[2] = v2_;
-    v[3] = v3_;
-  }
-
   void word(std::uint64_t m) {
     v3_ ^= m;
     round();
@@ -94,44 +85,19 @@ void slices::close_slice() {
 }
 
 std::uint64_t keyed_hash(std::string_view bytes) {
-  keyed_hasher h;
-  h.add(bytes);
-  return h.finish();
-}
-
-keyed_hasher::keyed_hasher() {
   const secret& s = run_secret();
   siphash h(s.k0, s.k1);
-  h.state(v_);
-}
-
-void keyed_hasher::add(std::string_view bytes) {
-  siphash h(v_);
   std::size_t i = 0;
-  // The bytes that fill the pending word, then whole words, then the rest.
-  for (; i < bytes.size() && (length_ & 7) != 0; ++i, ++length_) {
-    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i])}
-                << (8 * (length_ & 7));
-    if (((length_ + 1) & 7) == 0) {
-      h.word(pending_);
-      pending_ = 0;
-    }
-  }
-  for (; i + 8 <= bytes.size(); i += 8, length_ += 8) {
+  for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t m = 0;
     for (int b = 0; b < 8; ++b)
       m |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
     h.word(m);
   }
-  for (; i < bytes.size(); ++i, ++length_)
-    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i])}
-                << (8 * (length_ & 7));
-  h.state(v_);
-}
-
-std::uint64_t keyed_hasher::finish() {
-  siphash h(v_);
-  return h.finish(pending_ | std::uint64_t{length_ & 0xff} << 56);
+  std::uint64_t last = std::uint64_t{bytes.size() & 0xff} << 56;
+  for (int b = 0; i + b < bytes.size(); ++b)
+    last |= std::uint64_t{static_cast<unsigned char>(bytes[i + b])} << (8 * b);
+  return h.finish(last);
 }
 
 std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,

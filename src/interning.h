@@ -47,19 +47,6 @@ struct slices {
 // can choose names that fall into one slot of a table.
 std::uint64_t keyed_hash(std::string_view bytes);
 
-// The same hash of bytes given in pieces: the hash of their concatenation.
-class keyed_hasher {
- public:
-  keyed_hasher();
-  void add(std::string_view bytes);
-  std::uint64_t finish();
-
- private:
-  std::uint64_t v_[4];
-  std::uint64_t pending_ = 0;  // the bytes of a word not yet full
-  std::size_t length_ = 0;
-};
-
 // The same for a sequence of ids, with a salt that tells sequences of
 // different roles apart.
 std::uint64_t keyed_hash(const std::uint32_t* first, const std::uint32_t* last,

@@ -189,10 +189,9 @@ void ordinary_decider::grow() {
   // Z grows by sure steps and by visits. The sure steps are cheap and
   // settle most tests, but their closure can run far from Y while two
   // visits bring it, so they run only while their work so far is below
-  // kSurePace times that of the visits with the next visit's cost (its
-  // part's, if kept, or else the mean cost of a closure computed so far):
-  // whichever settles the test, the other does at most a fixed share of
-  // the work. Every schema that Z meets is visited, in the order Z came to
+  // that of the visits with the next visit's cost (its part's, if kept, or
+  // else the mean cost of a closure computed so far): whichever settles the
+  // test, the other does at most as much work. Every schema that Z meets is visited, in the order Z came to
   // meet it, and again whenever its part of Z grows; a schema Z does not
   // meet would give the closure of the empty set, which is in Z from the
   // start.
