@@ -178,7 +178,7 @@ std::uint64_t visit_cost(std::size_t start, std::size_t schema) {
 }
 
 // Sure steps may run ahead of the visits by this many times their work.
-constexpr std::uint64_t kSurePace = 8;
+constexpr std::uint64_t kSurePace = 1;
 
 // The most word operations a round of a closure in words may take.
 constexpr std::uint64_t kWordClosureLimit = std::uint64_t{1} << 17;
