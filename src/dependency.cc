@@ -112,12 +112,13 @@ std::vector<std::uint32_t> preservation_test::order() const {
   // verdict needs only whether every one preserves, so they are taken
   // grouped by left side (as a set), so that the next test of a group goes
   // on from the last one's Z (same_left_side); and the groups are taken
-  // sinks first, by the rank of their left side's names among the
-  // components of the graph of one-name left sides, so that a test whose Z
-  // reaches the left side of one done before it finds that one's answer
-  // among the sure steps (learned_tests). Example: A->B, C->D, B,A->E, B->F
-  // over the schemas A,B and B,F are tested B->F, A->B, B,A->E, C->D (B
-  // is downstream of A).
+  // the nearest to a sink first, by the rank of their left side's names
+  // among the components of the graph of one-name left sides (the longest
+  // way down to a sink), so that a test whose Z reaches the left side of
+  // one done before it finds that one's answer among the sure steps
+  // (learned_tests), and otherwise in list order. Example: A->B, C->D,
+  // B,A->E, B->F over the schemas A,B and B,F are tested C->D, B->F, A->B,
+  // B,A->E (D, F lead nowhere; B leads to F, A to B).
   const compact_problem& p = facts_.problem;
   const std::uint32_t n = p.dependency_count();
   std::vector<std::uint32_t> order(n);

@@ -29,7 +29,7 @@ name_components find_components(std::uint32_t name_count,
   name_components c;
   c.first.assign(name_count, 0);
   c.rank.assign(name_count, 0);
-  std::uint32_t counter = 0, completed = 0;
+  std::uint32_t counter = 0;
   for (std::uint32_t root = 0; root < name_count; ++root) {
     if (index[root] != kNone) continue;
     index[root] = low[root] = counter++;
@@ -55,14 +55,22 @@ name_components find_components(std::uint32_t name_count,
       if (low[v] != index[v]) continue;
       // v completes its component, the names above it on the stack: every
       // component it reaches completed before it.
+      // Its rank is one more than the highest of the components its names
+      // lead to, all completed before it: the longest way down to a sink.
       const auto top = std::find(stack.rbegin(), stack.rend(), v).base() - 1;
       const std::uint32_t first = *std::min_element(top, stack.end());
       for (auto m = top; m != stack.end(); ++m) {
         c.first[*m] = first;
-        c.rank[*m] = completed;
         index[*m] = kDone;
       }
-      ++completed;
+      std::uint32_t rank = 0;
+      for (auto m = top; m != stack.end(); ++m)
+        for (const std::uint32_t* k = by_source.first(*m);
+             k != by_source.last(*m); ++k)
+          for (const std::uint32_t* t = targets.first(*k);
+               t != targets.last(*k); ++t)
+            if (c.first[*t] != first) rank = std::max(rank, c.rank[*t] + 1);
+      for (auto m = top; m != stack.end(); ++m) c.rank[*m] = rank;
       stack.erase(top, stack.end());
     }
   }

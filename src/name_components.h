@@ -13,8 +13,9 @@
 struct name_components {
   // Per name: the first name of its component.
   std::vector<std::uint32_t> first;
-  // Per name: its component's rank, sinks first: an edge between two
-  // components goes from the higher rank to the lower.
+  // Per name: its component's rank, the longest way from it down to a
+  // component that leads nowhere (0 there): an edge between two components
+  // goes from the higher rank to the lower.
   std::vector<std::uint32_t> rank;
 };
 

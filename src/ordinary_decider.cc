@@ -191,10 +191,10 @@ void ordinary_decider::grow() {
   // visits bring it, so they run only while their work so far is below
   // that of the visits with the next visit's cost (its part's, if kept, or
   // else the mean cost of a closure computed so far): whichever settles the
-  // test, the other does at most as much work. Every schema that Z meets is visited, in the order Z came to
-  // meet it, and again whenever its part of Z grows; a schema Z does not
-  // meet would give the closure of the empty set, which is in Z from the
-  // start.
+  // test, the other does at most as much work. Every schema that Z meets is
+  // visited, in the order Z came to meet it, and again whenever its part of Z
+  // grows; a schema Z does not meet would give the closure of the empty set,
+  // which is in Z from the start.
   const std::uint64_t sure_start = sure_work();
   std::uint64_t visit_work = 0;
   bool sure_open = options_.on(kSureClosure);

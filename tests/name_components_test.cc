@@ -19,10 +19,9 @@ TEST(NameComponents, CyclesAndTheirOrder) {
   }
   const name_components c = find_components(6, source_of, targets);
   EXPECT_EQ(c.first, (std::vector<std::uint32_t>{0, 0, 0, 3, 3, 5}));
-  // The component {3, 4} is reached from {0, 1, 2}: it comes first.
-  EXPECT_LT(c.rank[3], c.rank[0]);
-  EXPECT_EQ(c.rank[3], c.rank[4]);
-  EXPECT_EQ(c.rank[0], c.rank[2]);
+  // The component {3, 4} leads nowhere, {0, 1, 2} leads to it, and 5 is
+  // alone.
+  EXPECT_EQ(c.rank, (std::vector<std::uint32_t>{1, 1, 1, 0, 0, 0}));
 }
 
 // A chain a long way down: no recursion, and each name its own component.
@@ -36,9 +35,9 @@ TEST(NameComponents, LongChain) {
     targets.close_slice();
   }
   const name_components c = find_components(n, source_of, targets);
-  for (std::uint32_t i = 0; i + 1 < n; ++i) {
+  for (std::uint32_t i = 0; i < n; ++i) {
     ASSERT_EQ(c.first[i], i);
-    ASSERT_GT(c.rank[i], c.rank[i + 1]);
+    ASSERT_EQ(c.rank[i], n - 1 - i);
   }
 }
 
