@@ -14,8 +14,9 @@ std::size_t problem_ids(const compact_problem& p) {
   return p.schemas.items.size() + p.left.items.size() + p.right.items.size();
 }
 
-// A preserved test that took at least this much work is kept as a sure
-// step; a closure that took this much, as a kept part.
+// A preserved test that took at least this much work for each name of its
+// left side is kept as a sure step; a closure that took this much, as a
+// kept part.
 constexpr std::uint64_t kWorthRemembering = 64;
 constexpr std::uint64_t kWorthKeeping = 32;
 
@@ -99,8 +100,14 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
   grow();
   if (missing_ == 0) {
     if (stats_.visits == visits_before) ++stats_.sure_verdicts;
+    // A kept step costs each later closure that counts a place per left
+    // name (in words, a bit), so only a test that took more work than that
+    // many closures is kept.
+    const std::uint64_t work = stats().work - work_before;
+    const std::size_t cost =
+        sure_->keeps_bits() ? 1 : std::max<std::size_t>(1, left_.size());
     if (options_.on(kLearnedTests) && options_.on(kSureClosure) &&
-        stats().work - work_before >= kWorthRemembering)
+        work >= kWorthRemembering * cost)
       remember(d);
     return verdict::preserved;
   }
