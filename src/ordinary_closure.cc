@@ -62,12 +62,12 @@ void ordinary_closure::make_ready(std::uint32_t g) {
 bool ordinary_closure::ready_by_bits() {
   // A round: the groups held back are those whose left side holds a name
   // outside the closure; every other group not fired yet is ready.
+  const std::uint32_t words = groups_.group_words();
+  fired_.resize(words, 0);  // groups may have been added since the last round
   if (++rounds_ > kWordRounds) {
     start_counting();
     return !ready_.empty() || next_pending_ < pending_.size();
   }
-  const std::uint32_t words = groups_.group_words();
-  fired_.resize(words, 0);
   blocked_.assign(words, 0);
   const std::uint32_t names = groups_.name_count();
   for (std::uint32_t w = 0; w < in_bits_.size(); ++w) {
