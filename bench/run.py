@@ -117,7 +117,10 @@ GROWTH_DOUBLINGS = 3
 # tighter factor for the families of the kind people write.
 MEMORY_ALLOWANCE_KIB = 16 * 1024
 MEMORY_FACTOR = 12
-REALISTIC = {"mined", "long_names", "chain", "cycle", "schemas"}
+REALISTIC = {"mined", "long_names", "chain", "cycle", "schemas",
+             "mined_cross", "mined_cross_shared", "mined_cross_repeat",
+             "wide_left", "mined_3nf", "student", "wide_keys",
+             "mined_lost_late"}
 REALISTIC_MEMORY_FACTOR = 4
 
 # Family, n, the most times the floor's time the program may take there.

@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "grouping.h"
 #include "stamps.h"
 
 dependency_groups::dependency_groups(std::uint32_t name_count)
     : holding_head_(name_count, kNone) {}
+
+dependency_groups::dependency_groups(std::uint32_t name_count,
+                                     group_source&& source)
+    : left_(std::move(source.left)),
+      right_(std::move(source.right)),
+      quirky_(std::move(source.quirky)),
+      holding_head_(name_count, kNone) {
+  first_holding_ = invert(left_, name_count);
+  for (std::uint32_t g = 0; g < size(); ++g)
+    if (left_.length(g) == 0) unconditional_.push_back(g);
+}
 
 group_id dependency_groups::add(const std::uint32_t* left_first,
                                 const std::uint32_t* left_last,

@@ -10,10 +10,15 @@
 #include "ids.h"
 #include "interning.h"
 
+struct group_source;
+
 class dependency_groups {
  public:
   // An empty list over the names below name_count.
   explicit dependency_groups(std::uint32_t name_count);
+  // The items of source as groups, taken over without a copy. REQUIRES:
+  // each item's left names distinct; every name below name_count.
+  dependency_groups(std::uint32_t name_count, group_source&& source);
 
   // Adds the group left -> right; a closure in which a quirky group becomes
   // ready says so (see ordinary_closure::triggered). REQUIRES: the left
@@ -41,10 +46,14 @@ class dependency_groups {
   }
   bool quirky(group_id g) const { return quirky_[g.value] != 0; }
 
-  // Calls f(g) for each group whose left side holds n, the last added
-  // first.
+  // Calls f(g) for each group whose left side holds n: those taken over at
+  // construction in order, then those added since, the last added first.
   template <class F>
   void for_each_holding(std::uint32_t n, F&& f) const {
+    if (n < first_holding_.size())
+      for (const std::uint32_t* g = first_holding_.first(n);
+           g != first_holding_.last(n); ++g)
+        f(group_id(*g));
     for (std::uint32_t at = holding_head_[n]; at != kNone; at = pool_[at].next)
       f(group_id(pool_[at].group));
   }
@@ -70,8 +79,10 @@ class dependency_groups {
  private:
   slices left_, right_;
   std::vector<char> quirky_;
-  // Per name, the groups whose left side holds it: a list through a pool,
+  // Per name, the groups whose left side holds it: of those taken over at
+  // construction, a slice; of those added later, a list through a pool,
   // the last added first.
+  slices first_holding_;
   struct link {
     std::uint32_t group, next;
   };

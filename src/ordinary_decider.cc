@@ -468,9 +468,9 @@ void ordinary_decider::build_closure_facts() {
                   !facts_.plain(dependency_id(*d)));
       }
     }
-    const group_source merged = merge_by_left_side(items, u_);
-    groups_ = std::make_unique<dependency_groups>(u_);
-    add_all(*groups_, merged);
+    group_source merged = merge_by_left_side(items, u_);
+    items = group_source();  // freed before the groups are built
+    groups_ = std::make_unique<dependency_groups>(u_, std::move(merged));
     if (bits_pay(*groups_)) groups_->keep_bits();
   }
   gainable_.assign(u_, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,14 +87,23 @@ TEST(OrdinaryClosure, EqualsTheClosureByDefinition) {
   for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
     generator g(seed);
     std::vector<group> all;
-    dependency_groups groups(names);
-    const int bits = seed % 3;  // 0: counters; 1: bits first; 2: bits later
-    if (bits == 1) groups.keep_bits();
-    for (std::uint32_t k = g.below(12); k > 0; --k) {
+    for (std::uint32_t k = g.below(12); k > 0; --k)
       all.push_back({distinct_names(g, names, 3), distinct_names(g, names, 3),
                      g.below(8) == 0});
-      add(groups, all.back());
-    }
+    // The first groups added one by one, or taken over from a source.
+    const bool taken_over = seed % 5 == 0;
+    group_source source;
+    if (taken_over)
+      for (const group& x : all)
+        source.add(x.left.data(), x.left.data() + x.left.size(), x.right.data(),
+                   x.right.data() + x.right.size(), x.quirky);
+    dependency_groups groups = taken_over
+                                   ? dependency_groups(names, std::move(source))
+                                   : dependency_groups(names);
+    const int bits = seed % 3;  // 0: counters; 1: bits first; 2: bits later
+    if (bits == 1) groups.keep_bits();
+    if (!taken_over)
+      for (const group& x : all) add(groups, x);
     if (bits == 2) groups.keep_bits();
     ordinary_closure closure(groups, ordinary_closure::kGrowing);
     ids start = distinct_names(g, names, 3);
