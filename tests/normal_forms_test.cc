@@ -18,7 +18,9 @@ using ids = std::vector<std::uint32_t>;
 
 // A random problem over the names n0, n1, ...: the first `inside` of them
 // in schemas, the rest only in dependencies, some of which have an empty
-// left side or repeat a name.
+// left side or repeat a name. Every other problem has a key of one or two
+// names that gives the rest, and often a name that gives a name of that
+// key, so that the forms between 1NF and BCNF come up often.
 Tokens random_problem(std::mt19937& random, std::uint32_t names,
                       std::uint32_t inside) {
   auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
@@ -38,14 +40,23 @@ Tokens random_problem(std::mt19937& random, std::uint32_t names,
   std::string all;
   for (std::uint32_t k = 0; k < inside; ++k) all += (k ? "," : "") + name(k);
   if (below(3) == 0) t.schemas.push_back(all);
-  const std::uint32_t dependencies = below(9);
+  if (below(2) == 0) {
+    const std::string first = name(below(inside));
+    std::string key = first;
+    if (below(2) == 0) key += "," + name(below(inside));
+    t.dependencies.push_back(key + "->" + all);
+    // A name that gives a name of the key.
+    if (below(2) == 0)
+      t.dependencies.push_back(name(below(inside)) + "->" + first);
+  }
+  const std::uint32_t dependencies = below(7);
   for (std::uint32_t d = 0; d < dependencies; ++d) {
     std::string token;
-    const std::uint32_t left = below(8) == 0 ? 0 : 1 + below(3);
+    const std::uint32_t left = below(30) == 0 ? 0 : 1 + below(below(3) + 1);
     for (std::uint32_t k = 0; k < left; ++k)
       token += (k ? "," : "") + name(below(names));
     token += "->";
-    const std::uint32_t right = 1 + below(3);
+    const std::uint32_t right = 1 + below(2);
     for (std::uint32_t k = 0; k < right; ++k)
       token += (k ? "," : "") + name(below(names));
     t.dependencies.push_back(token);
@@ -140,7 +151,7 @@ TEST(NormalForms, PublishedAnswers) {
 TEST(NormalForms, RandomProblemsAgainstEverySubset) {
   std::mt19937 random(7);
   int levels[5] = {0, 0, 0, 0, 0};
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     const std::uint32_t inside = 1 + round % 12;
     const Tokens t = random_problem(random, inside + round % 4, inside);
     const compact_problem p = added(t);
@@ -162,7 +173,9 @@ TEST(NormalForms, RandomProblemsAgainstEverySubset) {
       ASSERT_EQ(got.witness_right, want.witness_right) << show(t);
     }
   }
-  printf("%d %d %d %d\n", levels[1], levels[2], levels[3], levels[4]);
+  // Every form comes up, each many times.
+  for (int level = 1; level <= 4; ++level)
+    EXPECT_GT(levels[level], 20) << "level " << level;
 }
 
 }  // namespace

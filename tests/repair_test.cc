@@ -106,7 +106,9 @@ TEST(Repair, RandomProblemsAgainstTheDefinitions) {
     lossless_test chase(extended);
     ASSERT_TRUE(chase.decide(false)) << show(t);
   }
-  printf("%d %d\n", added_lost, added_key);
+  // Both steps add schemas, often.
+  EXPECT_GT(added_lost, 1000);
+  EXPECT_GT(added_key, 1000);
 }
 
 }  // namespace
