@@ -22,9 +22,9 @@ checks that it writes the same output file as the program, and prints the
 program's time over the baseline's. --halve K runs every series at sizes
 halved K times (for a slow program). --quick runs tiny sizes of some
 families and checks no targets, only that every run ends well: for CI.
---options runs, at one size of every family, the program with -e, with -l
-and with both against the plain run on the same file (with --quick, at
-the quick sizes, no targets).
+--options runs, at one size of every family, the program with -e, with -l,
+with both, with -n and with -r against the plain run on the same file
+(with --quick, at the quick sizes, no targets).
 --real runs only the real dependency sets of bench/data (a full run with
 no --families runs them after the families): on each file the plain run, -l
 and -e against the floor, CPU seconds, the least of the runs; the plain run
@@ -148,6 +148,12 @@ MEMORY_POINTS = [("mined", 100000, 64 * 1024)]
 # is printed with the tableau's bytes but not checked; the sizes below keep
 # those tableaux to tens of MiB.
 OPTIONS_LIMIT = 3
+# -n and -r: at most this many times the plain run plus this many seconds,
+# and in the plain run's bound of peak memory (by the family's factor) with
+# room for the lines they add.
+SEARCH_OPTIONS = ("normal_forms", "repair")
+SEARCH_LIMIT = 10
+SEARCH_ALLOWANCE = 1.0
 OPTIONS_SIZES = {
     "schemas": 1000, "dead_chain": 1000, "dead_chain_empty": 1000,
     "dead_chain_gainable": 1000, "dead_chain_one": 2000,
@@ -482,7 +488,9 @@ class Bench:
         problem; every run must give the plain run's output file as its
         beginning (the options only add lines after the verdict)."""
         problem = self.problem(family, n)
-        names = ["program", "explain", "lossless", "both"]
+        names = ["program", "explain", "lossless", "both"] + list(
+            SEARCH_OPTIONS)
+        size = os.path.getsize(problem)
         try:
             got, failed = self.measure(names, problem)
         finally:
@@ -500,12 +508,26 @@ class Bench:
                 return self.fail(f"{family} {n} {name}: the output file does "
                                  "not begin with the plain run's")
             ratio = seconds / plain
-            print(f"  {name:8} {seconds * 1000:10.2f} ms {ratio:6.2f} x "
+            print(f"  {name:12} {seconds * 1000:10.2f} ms {ratio:6.2f} x "
                   f"{peak:8d} KiB {len(out):10d} bytes")
             if self.args.quick or name == "program":
                 continue
             if name == "both" and tableau:
                 print("  (the tableau: not checked)")
+                continue
+            if name in SEARCH_OPTIONS:
+                most = SEARCH_LIMIT * plain + SEARCH_ALLOWANCE
+                self.check(f"{family} {n} {name} at most {SEARCH_LIMIT} "
+                           f"times the plain run + {SEARCH_ALLOWANCE:g} s",
+                           seconds <= most,
+                           f"{seconds:.2f} s, bound {most:.2f} s")
+                factor = (REALISTIC_MEMORY_FACTOR if family in REALISTIC
+                          else MEMORY_FACTOR)
+                bound = ((factor * size + len(out) - len(plain_out)) / 1024 +
+                         MEMORY_ALLOWANCE_KIB)
+                self.check(f"{family} {n} {name} peak at most {factor} x "
+                           "input + its lines + 16 MiB", peak <= bound,
+                           f"{peak} KiB, bound {bound:.0f} KiB")
                 continue
             self.check(f"{family} {n} {name} at most {OPTIONS_LIMIT} times "
                        "the plain run", ratio <= OPTIONS_LIMIT,
@@ -654,7 +676,8 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="tiny sizes, no slow model runs, no targets")
     parser.add_argument("--options", action="store_true",
-                        help="time -e, -l and -e -l against the plain run")
+                        help="time -e, -l, -e -l, -n and -r against the "
+                        "plain run")
     parser.add_argument("--real", action="store_true",
                         help="only the real dependency sets of bench/data")
     parser.add_argument("--shortcuts", action="store_true",
@@ -679,6 +702,8 @@ def main():
     tools["explain"] = [tools["program"], "-e"]
     tools["lossless"] = [tools["program"], "-l"]
     tools["both"] = [tools["program"], "-e", "-l"]
+    tools["normal_forms"] = [tools["program"], "-n"]
+    tools["repair"] = [tools["program"], "-r"]
     with tempfile.TemporaryDirectory(prefix="morkatel-bench-") as folder:
         b = Bench(tools, folder, args)
         if args.options:

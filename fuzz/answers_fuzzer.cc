@@ -1,7 +1,8 @@
-// The lines of -e and -l on arbitrary bytes: nothing may crash, hang or trip
-// a sanitizer; both transcripts are equal and begin with the plain run's;
-// the verdict is the plain one; the quick and the full lossless decision
-// agree; every "Elveszett" line names a token of the input.
+// The lines of -e, -l, -n and -r on arbitrary bytes: nothing may crash,
+// hang or trip a sanitizer; both transcripts are equal and begin with the
+// plain run's; the verdict is the plain one; the quick and the full
+// lossless decision agree; every "Elveszett" line names a token of the
+// input.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -43,13 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   in_memory_run run(data, size);
   compact_problem p;
   p.keep_tokens = true;
+  p.keep_schema_tokens = true;
   read_problem(p);
   if (read_failed()) std::abort();
   {
     lossless_test quick(p), full(p);
     if (quick.decide(false) != full.decide(true)) std::abort();
   }
-  write_answers(p, {true, true});
+  write_answers(p, {true, true, true, true});
   const std::string transcript = run.output();
   if (run.console() != transcript) std::abort();
   if (transcript.compare(0, plain.size(), plain) != 0) std::abort();

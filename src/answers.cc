@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "candidate_keys.h"
 #include "dependency.h"
+#include "list_closure.h"
 #include "lossless.h"
+#include "normal_forms.h"
 #include "platform.h"
 #include "reader.h"
+#include "repair.h"
 
 namespace {
 
@@ -77,6 +81,133 @@ void explain_lost(const compact_problem& p) {
   if (preserved) write_verdict(true);
 }
 
+// Names joined by commas, as given.
+std::string joined(const name_table& names,
+                   const std::vector<std::uint32_t>& ids) {
+  std::string text;
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k > 0) text += ',';
+    text += names.name(ids[k]);
+  }
+  return text;
+}
+
+// The names of a set of local numbers of a probe's set, joined by commas.
+std::string joined(const name_table& names, const closure_probe& probe,
+                   const std::vector<std::uint32_t>& locals) {
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t i : locals) ids.push_back(probe.name(i));
+  return joined(names, ids);
+}
+
+std::string key_list(const name_table& names, const closure_probe& probe,
+                     const std::vector<std::vector<std::uint32_t>>& keys) {
+  std::string text;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k > 0) text += ", ";
+    text += "{" + joined(names, probe, keys[k]) + "}";
+  }
+  return text;
+}
+
+const char* form_name(normal_form form) {
+  switch (form) {
+    case normal_form::first:
+      return "1NF";
+    case normal_form::second:
+      return "2NF";
+    case normal_form::third:
+      return "3NF";
+    case normal_form::boyce_codd:
+      break;
+  }
+  return "BCNF";
+}
+
+// The budget of one line: none when the universe has at most
+// kExactNames names, so that such a problem is always answered.
+work_budget line_budget(std::size_t universe_size) {
+  if (universe_size <= kExactNames) return work_budget();
+  return work_budget(kLineWork, kLineHold);
+}
+
+void write_normal_forms(const compact_problem& p, const list_closure& c) {
+  const std::vector<std::uint32_t> rank = byte_order_ranks(p.names);
+  auto by_bytes = [&rank](std::vector<std::uint32_t>& ids) {
+    std::sort(ids.begin(), ids.end(),
+              [&rank](std::uint32_t a, std::uint32_t b) {
+                return rank[a] < rank[b];
+              });
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  };
+  std::vector<std::uint32_t> universe = p.schemas.items;
+  by_bytes(universe);
+  closure_probe probe(c);
+  write_line("");
+  {
+    key_finder finder(c);
+    work_budget budget = line_budget(universe.size());
+    probe.set_target(universe.data(), universe.data() + universe.size(),
+                     budget);
+    std::vector<std::vector<std::uint32_t>> keys;
+    if (finder.find(probe, keys))
+      write_line("Kulcsok: " + key_list(p.names, probe, keys));
+    else
+      write_line("Kulcsok: a kereses tul nagy");
+  }
+  normal_form_finder finder(c);
+  schema_answer answer;
+  std::vector<std::uint32_t> names;
+  progress_line progress(p.schema_count());
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+    progress.update(s);
+    names.assign(p.schemas.first(s), p.schemas.last(s));
+    by_bytes(names);
+    work_budget budget = line_budget(universe.size());
+    probe.set_target(names.data(), names.data() + names.size(), budget);
+    const std::string token = schema_token(p, s);
+    const bool done = finder.find(probe, answer);
+    progress.hide();
+    if (!done) {
+      write_line("Sema: " + token + ": a kereses tul nagy");
+      continue;
+    }
+    std::string line = "Sema: " + token +
+                       " (kulcsok: " + key_list(p.names, probe, answer.keys) +
+                       "): " + form_name(answer.form);
+    if (answer.form != normal_form::boyce_codd) {
+      const normal_form higher =
+          static_cast<normal_form>(static_cast<int>(answer.form) + 1);
+      line += std::string(" (nem ") + form_name(higher) + ": " +
+              joined(p.names, probe, answer.witness_left) + "->" +
+              std::string(p.names.name(probe.name(answer.witness_right))) + ")";
+    }
+    write_line(line);
+  }
+}
+
+void write_repair(const compact_problem& p, const list_closure& c) {
+  decomposition_repair repair(c);
+  write_line("");
+  bool any = false;
+  std::vector<std::uint32_t> mended;
+  {
+    progress_line progress(p.dependency_count());
+    mended = repair.mend([&progress](std::uint32_t k) { progress.update(k); });
+  }
+  for (std::uint32_t k = 0; k < mended.size(); ++k) {
+    write_line("Hozzaadando: " + joined(p.names, repair.added(k)) + " (" +
+               dependency_token(p, mended[k]) + ")");
+    any = true;
+  }
+  std::vector<std::uint32_t> key;
+  if (!repair.lossless(key)) {
+    write_line("Hozzaadando: " + joined(p.names, key) + " (kulcs)");
+    any = true;
+  }
+  if (!any) write_line("Nincs mit hozzaadni");
+}
+
 }  // namespace
 
 void write_verdict(bool preserved) {
@@ -94,12 +225,18 @@ void write_answers(const compact_problem& p, answer_options o) {
     progress.hide();
     write_verdict(preserved);
   }
-  if (!o.lossless) return;
-  lossless_test chase(p);
-  const bool lossless = chase.decide(o.explain);
-  write_line("");
-  write_line(lossless ? "Vesztesegmentes" : "Nem vesztesegmentes");
-  if (lossless || !o.explain) return;
-  write_line("");
-  chase.write_tableau(write_line);
+  if (o.lossless) {
+    lossless_test chase(p);
+    const bool lossless = chase.decide(o.explain);
+    write_line("");
+    write_line(lossless ? "Vesztesegmentes" : "Nem vesztesegmentes");
+    if (!lossless && o.explain) {
+      write_line("");
+      chase.write_tableau(write_line);
+    }
+  }
+  if (!o.normal_forms && !o.repair) return;
+  const list_closure closure(p);
+  if (o.normal_forms) write_normal_forms(p, closure);
+  if (o.repair) write_repair(p, closure);
 }

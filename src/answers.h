@@ -5,8 +5,10 @@
 #include "problem.h"
 
 struct answer_options {
-  bool explain = false;   // list the lost dependencies
-  bool lossless = false;  // decide whether the decomposition is lossless
+  bool explain = false;       // list the lost dependencies
+  bool lossless = false;      // decide whether the decomposition is lossless
+  bool normal_forms = false;  // the keys and each schema's normal form
+  bool repair = false;        // the schemas that mend the decomposition
 };
 
 // Writes the verdict line to the transcript: a newline, then
@@ -18,7 +20,11 @@ void write_verdict(bool preserved);
 // and one "Elveszett: ..." line per lost dependency in list order; with
 // lossless, an empty line and whether the decomposition is lossless, and
 // with explain as well and a lossy decomposition, an empty line and the
-// final tableau of its chase.
+// final tableau of its chase; with normal_forms, an empty line, the keys
+// of the universe and a line per schema (its keys and normal form); with
+// repair, an empty line and the schemas that, added, make the
+// decomposition preserve every dependency and be lossless. normal_forms
+// needs p.keep_schema_tokens, explain and repair p.keep_tokens.
 void write_answers(const compact_problem& p, answer_options o);
 
 #endif  // MORKATEL_ANSWERS_H_

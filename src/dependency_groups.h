@@ -44,6 +44,7 @@ class dependency_groups {
   const std::uint32_t* right_end(group_id g) const {
     return right_.last(g.value);
   }
+  std::uint32_t right_size(group_id g) const { return right_.length(g.value); }
   bool quirky(group_id g) const { return quirky_[g.value] != 0; }
 
   // Calls f(g) for each group whose left side holds n: those taken over at

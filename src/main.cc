@@ -68,17 +68,18 @@ void report(const std::string& what, const char* file, int error) {
 // Reads the problem and writes its answers as the options ask; returns
 // false when the input could not be read.
 bool answer(const options& o) {
-  if (!o.explain && !o.lossless) {
+  if (!o.explain && !o.lossless && !o.normal_forms && !o.repair) {
     const bool preserved = MORKATEL_DECISION();
     if (read_failed()) return false;
     write_verdict(preserved);
     return true;
   }
   compact_problem p;
-  p.keep_tokens = o.explain;
+  p.keep_tokens = o.explain || o.repair;
+  p.keep_schema_tokens = o.normal_forms;
   read_problem(p);
   if (read_failed()) return false;
-  write_answers(p, {o.explain, o.lossless});
+  write_answers(p, {o.explain, o.lossless, o.normal_forms, o.repair});
   return true;
 }
 

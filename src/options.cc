@@ -13,6 +13,8 @@ struct known_option {
 const known_option kOptions[] = {
     {'e', "explain", &options::explain},
     {'l', "lossless", &options::lossless},
+    {'n', "normal-forms", &options::normal_forms},
+    {'r', "repair", &options::repair},
     {'h', "help", &options::help},
     {'V', "version", &options::version},
 };
@@ -78,9 +80,14 @@ options parse_options(int argc, const char* const argv[]) {
 }
 
 const char* option_help() {
-  return "  -e, --explain   a nem megorzott fuggosegek felsorolasa, a Z "
+  return "  -e, --explain       a nem megorzott fuggosegek felsorolasa, a Z "
          "halmazzal\n"
-         "  -l, --lossless  a felbontas vesztesegmentessegenek eldontese is\n"
-         "  -h, --help      ez a sugo\n"
-         "  -V, --version   a program verzioja\n";
+         "  -l, --lossless      a felbontas vesztesegmentessegenek eldontese "
+         "is\n"
+         "  -n, --normal-forms  a kulcsok, es a semak normalformaja egy "
+         "serto fuggoseggel\n"
+         "  -r, --repair        a semak, amelyekkel a felbontas fuggosegorzo "
+         "es vesztesegmentes\n"
+         "  -h, --help          ez a sugo\n"
+         "  -V, --version       a program verzioja\n";
 }

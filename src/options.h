@@ -6,10 +6,12 @@
 #include <vector>
 
 struct options {
-  bool explain = false;   // -e, --explain
-  bool lossless = false;  // -l, --lossless
-  bool help = false;      // -h, --help
-  bool version = false;   // -V, --version
+  bool explain = false;       // -e, --explain
+  bool lossless = false;      // -l, --lossless
+  bool normal_forms = false;  // -n, --normal-forms
+  bool repair = false;        // -r, --repair
+  bool help = false;          // -h, --help
+  bool version = false;       // -V, --version
   // The first option not known, as the user wrote it ("-x", "--foo"); empty
   // when every option was known.
   std::string unknown;

@@ -35,7 +35,15 @@ void ordinary_closure::clear() {
   seen_groups_ = groups_.size();
   ready_.clear();
   triggered_ = false;
+  floor_ranks_ = nullptr;
   for (std::uint32_t g : groups_.unconditional()) make_ready(g);
+}
+
+void ordinary_closure::set_floor(const std::uint32_t* ranks,
+                                 std::uint32_t floor) {
+  assert(!bits_);
+  floor_ranks_ = ranks;
+  floor_ = floor;
 }
 
 bool ordinary_closure::add(std::uint32_t n) {

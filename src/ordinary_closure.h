@@ -41,8 +41,17 @@ class ordinary_closure {
                             unsigned keeps = 0);
 
   // Starts a new closure of nothing: the groups with an empty left side are
-  // ready to fire.
+  // ready to fire. It has no floor.
   void clear();
+
+  // Until the next clear(), a name n with ranks[n] below floor is held but
+  // not taken in: no group counts it down. When no group with a left name
+  // below the floor gives a name at or above it (as when the ranks order a
+  // graph from each left name to the right names of its groups, sinks
+  // first), the closure still holds every name at or above the floor that
+  // the whole closure holds, at the cost of those names alone. Only without
+  // bits; ranks must outlive the closure.
+  void set_floor(const std::uint32_t* ranks, std::uint32_t floor);
 
   // Takes in n from outside (a start name, or a name learnt elsewhere);
   // returns whether it was new. Nothing fires until run().
@@ -74,7 +83,8 @@ class ordinary_closure {
         }
         if (stop) return false;
       } else if (next_pending_ < pending_.size()) {
-        take_in(pending_[next_pending_++]);
+        const std::uint32_t n = pending_[next_pending_++];
+        if (floor_ranks_ == nullptr || floor_ranks_[n] >= floor_) take_in(n);
       } else {
         return true;
       }
@@ -140,6 +150,9 @@ class ordinary_closure {
   std::uint32_t seen_groups_ = 0;
   std::vector<std::uint32_t> ready_;
   bool triggered_ = false;
+  // The floor, if any: names ranked below it are not taken in.
+  const std::uint32_t* floor_ranks_ = nullptr;
+  std::uint32_t floor_ = 0;
   // With the groups kept as bits: the closure's names and the groups fired
   // or ready, as bits, and the groups some name outside the closure holds.
   bool bits_ = false;

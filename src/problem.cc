@@ -48,11 +48,48 @@ void keep_odd_token(compact_problem& p, std::string_view token) {
   p.odd_token_end.push_back(p.odd_token_bytes.size());
 }
 
+// The token that the names of schema s spell: joined by commas.
+std::string spelled_schema(const compact_problem& p, std::uint32_t s) {
+  std::string token;
+  for (const std::uint32_t* n = p.schemas.first(s); n != p.schemas.last(s);
+       ++n) {
+    if (n != p.schemas.first(s)) token += ',';
+    token += p.names.name(*n);
+  }
+  return token;
+}
+
+// The kept token of item i, if any, from the odd tokens of one kind.
+bool find_odd(const std::vector<std::uint32_t>& index,
+              const std::vector<std::uint64_t>& end, const std::string& bytes,
+              std::uint32_t i, std::string& token) {
+  auto odd = std::lower_bound(index.begin(), index.end(), i);
+  if (odd == index.end() || *odd != i) return false;
+  const std::size_t k = odd - index.begin();
+  const std::uint64_t begin = k == 0 ? 0 : end[k - 1];
+  token = bytes.substr(begin, end[k] - begin);
+  return true;
+}
+
 }  // namespace
 
 void add_schema(compact_problem& p, std::string_view token) {
   scan_schema(token, [&p](std::string_view name) { add_schema_name(p, name); });
   p.schemas.close_slice();
+  if (!p.keep_schema_tokens) return;
+  const std::uint32_t s = p.schema_count() - 1;
+  if (spelled_schema(p, s) == token) return;
+  p.odd_schema_index.push_back(s);
+  p.odd_schema_bytes.append(token);
+  p.odd_schema_end.push_back(p.odd_schema_bytes.size());
+}
+
+std::string schema_token(const compact_problem& p, std::uint32_t s) {
+  std::string token;
+  if (find_odd(p.odd_schema_index, p.odd_schema_end, p.odd_schema_bytes, s,
+               token))
+    return token;
+  return spelled_schema(p, s);
 }
 
 void add_dependency(compact_problem& p, std::string_view token) {
@@ -64,12 +101,10 @@ void add_dependency(compact_problem& p, std::string_view token) {
 }
 
 std::string dependency_token(const compact_problem& p, std::uint32_t i) {
-  auto odd =
-      std::lower_bound(p.odd_token_index.begin(), p.odd_token_index.end(), i);
-  if (odd == p.odd_token_index.end() || *odd != i) return spelled_token(p, i);
-  const std::size_t k = odd - p.odd_token_index.begin();
-  const std::uint64_t begin = k == 0 ? 0 : p.odd_token_end[k - 1];
-  return p.odd_token_bytes.substr(begin, p.odd_token_end[k] - begin);
+  std::string token;
+  if (find_odd(p.odd_token_index, p.odd_token_end, p.odd_token_bytes, i, token))
+    return token;
+  return spelled_token(p, i);
 }
 
 compact_problem make_compact(const decomposition& R, const dependency_list& F) {

@@ -33,6 +33,14 @@ struct compact_problem {
   std::vector<std::uint64_t> odd_token_end;
   std::string odd_token_bytes;
 
+  // The same for schema tokens, when set before the schemas are added: the
+  // tokens that schema_token cannot spell from a schema's names (those that
+  // repeat a name).
+  bool keep_schema_tokens = false;
+  std::vector<std::uint32_t> odd_schema_index;
+  std::vector<std::uint64_t> odd_schema_end;
+  std::string odd_schema_bytes;
+
   std::uint32_t schema_count() const { return schemas.size(); }
   std::uint32_t dependency_count() const { return left.size(); }
 };
@@ -50,6 +58,11 @@ void add_dependency(compact_problem& p, std::string_view token);
 // it was added: the left names and the right names each joined by commas,
 // with "->" between them, unless the token was kept because it differs.
 std::string dependency_token(const compact_problem& p, std::uint32_t i);
+
+// The token of schema s as it was read, when p.keep_schema_tokens was set
+// while it was added: its names joined by commas, unless the token was
+// kept because it differs.
+std::string schema_token(const compact_problem& p, std::uint32_t s);
 
 // The problem of lists as kinyer fills them, names interned in order of
 // first occurrence: schemas first, then the dependencies, each left side

@@ -45,6 +45,12 @@ TEST_F(EndToEnd, Transcripts) {
       {kExamples + "/cim.txt", kData + "/example_cim.out"},
       {kExamples + "/orarend.txt", kData + "/example_orarend.out"},
       {kExamples + "/kolcsonzes.txt", kData + "/example_kolcsonzes.out"},
+      {kExamples + "/vizsga.txt", kData + "/example_vizsga.out"},
+      // The problems of -n and -r, without them.
+      {kData + "/normal_forms.txt", kData + "/normal_forms.out"},
+      {kData + "/outside.txt", kData + "/outside.out"},
+      {kData + "/budget.txt", kData + "/budget.out"},
+      {kData + "/lossy_preserved.txt", kData + "/lossy_preserved.out"},
   };
   for (const Case& c : cases) {
     std::string expected = read_file(c.expected);

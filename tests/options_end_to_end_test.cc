@@ -1,7 +1,9 @@
 // The built program with options, on fixture problems: the console, the
 // output file, standard error and the exit status, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,6 +16,17 @@ const std::string kData = MORKATEL_DATA;
 const std::string kExamples = kData + "/../../examples";
 
 class OptionsEndToEnd : public program_test {};
+
+const std::string option_help_text =
+    "  -e, --explain       a nem megorzott fuggosegek felsorolasa, a Z "
+    "halmazzal\n"
+    "  -l, --lossless      a felbontas vesztesegmentessegenek eldontese is\n"
+    "  -n, --normal-forms  a kulcsok, es a semak normalformaja egy serto "
+    "fuggoseggel\n"
+    "  -r, --repair        a semak, amelyekkel a felbontas fuggosegorzo es "
+    "vesztesegmentes\n"
+    "  -h, --help          ez a sugo\n"
+    "  -V, --version       a program verzioja\n";
 
 TEST_F(OptionsEndToEnd, Transcripts) {
   struct Case {
@@ -38,6 +51,37 @@ TEST_F(OptionsEndToEnd, Transcripts) {
       {{"-e"}, kData + "/preserved.txt", kData + "/preserved.out"},
       // Without options, as always.
       {{}, kData + "/explain.txt", kData + "/explain.out"},
+      // Keys and normal forms: a schema in each form with its witness
+      // (P,Q,P as echoed, ->P an empty X), two keys of the universe.
+      {{"-n"}, kData + "/normal_forms.txt", kData + "/normal_forms_n.out"},
+      {{"--normal-forms"},
+       kData + "/normal_forms.txt",
+       kData + "/normal_forms_n.out"},
+      // B in no schema: the closure passes through it; -r adds the two
+      // dependencies that lose it, and the decomposition is then lossless.
+      {{"-nr"}, kData + "/outside.txt", kData + "/outside_nr.out"},
+      {{"--norm", "--rep"}, kData + "/outside.txt", kData + "/outside_nr.out"},
+      // 2^20 keys: the lines of the universe and of its schema pass the
+      // budget, the next line is answered.
+      {{"-n"}, kData + "/budget.txt", kData + "/budget_n.out"},
+      // -r: a key for a lossy decomposition that preserves everything, and
+      // -l still tells of the given one; lost dependencies and a key; and
+      // nothing to add.
+      {{"-r"},
+       kData + "/lossy_preserved.txt",
+       kData + "/lossy_preserved_r.out"},
+      {{"-lr"},
+       kData + "/lossy_preserved.txt",
+       kData + "/lossy_preserved_lr.out"},
+      {{"--repair"}, kData + "/explain.txt", kData + "/explain_r.out"},
+      {{"-r"}, kData + "/preserved.txt", kData + "/preserved_r.out"},
+      // Every option: the lines of -n and -r after those of -e and -l.
+      {{"-e", "-l", "-n", "-r"},
+       kData + "/explain.txt",
+       kData + "/explain_elnr.out"},
+      {{"-rnle"},
+       kExamples + "/vizsga.txt",
+       kData + "/example_vizsga_elnr.out"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -54,13 +98,7 @@ TEST_F(OptionsEndToEnd, Transcripts) {
 }
 
 TEST_F(OptionsEndToEnd, CommandLine) {
-  const std::string help =
-      kUsage +
-      "  -e, --explain   a nem megorzott fuggosegek felsorolasa, a Z "
-      "halmazzal\n"
-      "  -l, --lossless  a felbontas vesztesegmentessegenek eldontese is\n"
-      "  -h, --help      ez a sugo\n"
-      "  -V, --version   a program verzioja\n";
+  const std::string help = kUsage + option_help_text;
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -74,6 +112,8 @@ TEST_F(OptionsEndToEnd, CommandLine) {
       // Unknown options: one line, nothing opened.
       {{"-x", "in.txt", "out.txt"}, 2, "", "Hiba: ismeretlen kapcsolo: -x\n"},
       {{"-ex", "in.txt", "out.txt"}, 2, "", "Hiba: ismeretlen kapcsolo: -x\n"},
+      {{"-nrx", "in.txt", "out.txt"}, 2, "", "Hiba: ismeretlen kapcsolo: -x\n"},
+      {{"-nh"}, 0, help, ""},
       {{"--frob", "in.txt", "out.txt"},
        2,
        "",
@@ -81,6 +121,7 @@ TEST_F(OptionsEndToEnd, CommandLine) {
       // Too few operands after the options: the usage line.
       {{"-e", "in.txt"}, 0, kUsage, ""},
       {{"-e", "-l"}, 0, kUsage, ""},
+      {{"-n", "-r", "in.txt"}, 0, kUsage, ""},
       {{"--", "in.txt"}, 0, kUsage, ""},
   };
   for (const Case& c : cases) {
@@ -110,19 +151,44 @@ TEST_F(OptionsEndToEnd, OperandsThatLookLikeOptions) {
 
 TEST_F(OptionsEndToEnd, FailuresAsWithoutOptions) {
   // The options change nothing of how a failure is told.
-  run_result r = run({"-e", "-l", "missing.txt", "out.txt"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such "
-            "file or directory)\n");
+  for (const char* options : {"-el", "-nr"}) {
+    run_result r = run({options, "missing.txt", "out.txt"});
+    EXPECT_EQ(r.status, 1) << options;
+    EXPECT_EQ(r.out, "") << options;
+    EXPECT_EQ(r.err,
+              "Hiba: a bemeneti fajl nem nyithato meg: missing.txt (No such "
+              "file or directory)\n")
+        << options;
+    r = run({options, ".", "out.txt"});
+    EXPECT_EQ(r.status, 1) << options;
+    EXPECT_EQ(r.err,
+              "Hiba: a bemeneti fajl nem olvashato: . (Is a directory)\n")
+        << options;
+  }
   write_file(at("in.txt"), read_file(kData + "/lossy.txt"));
-  r = run({"-e", "-l", "in.txt", "/dev/full"});
+  run_result r = run({"-e", "-l", "in.txt", "/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, read_file(kData + "/lossy_el.out") + "\n\n");
   EXPECT_EQ(r.err,
             "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space "
             "left on device)\n");
+  write_file(at("in.txt"), read_file(kData + "/outside.txt"));
+  r = run({"-nr", "in.txt", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, read_file(kData + "/outside_nr.out") + "\n\n");
+  EXPECT_EQ(r.err,
+            "Hiba: a kimeneti fajl irasa nem sikerult: /dev/full (No space "
+            "left on device)\n");
+  // Standard output the input itself: nothing is written.
+  r = run_program(MORKATEL_BINARY, {"-nr", "in.txt", "out.txt"}, dir_, [&] {
+    const int fd = open(at("in.txt").c_str(), O_WRONLY | O_APPEND);
+    dup2(fd, 1);
+    close(fd);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Hiba: a bemeneti fajl es a konzol kimenete ugyanaz: in.txt\n");
+  EXPECT_EQ(read_file(at("in.txt")), read_file(kData + "/outside.txt"));
 }
 
 }  // namespace

@@ -81,4 +81,40 @@ TEST(OptionsTest, ParseOptions) {
   }
 }
 
+TEST(OptionsTest, NormalFormsAndRepair) {
+  // Bundled with the others, long and shortened to any prefix, down to the
+  // letter each long name starts with.
+  struct Case {
+    std::vector<std::string> args;
+    bool normal_forms, repair, explain;
+    std::string unknown;
+  } cases[] = {
+      {{"-n", "in", "out"}, true, false, false, ""},
+      {{"-r", "in", "out"}, false, true, false, ""},
+      {{"-enr", "in", "out"}, true, true, true, ""},
+      {{"-rn", "in", "out"}, true, true, false, ""},
+      {{"--normal-forms", "in", "out"}, true, false, false, ""},
+      {{"--norm", "--rep", "in", "out"}, true, true, false, ""},
+      {{"--n", "--r", "in", "out"}, true, true, false, ""},
+      {{"--normal-formsx", "in", "out"},
+       false,
+       false,
+       false,
+       "--normal-formsx"},
+      {{"-nq", "in", "out"}, true, false, false, "-q"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"morkatel"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const options o = parse_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.normal_forms, c.normal_forms) << show(c.args);
+    EXPECT_EQ(o.repair, c.repair) << show(c.args);
+    EXPECT_EQ(o.explain, c.explain) << show(c.args);
+    EXPECT_EQ(o.unknown, c.unknown) << show(c.args);
+    if (!c.unknown.empty()) continue;
+    EXPECT_EQ(o.operands, (std::vector<std::string>{"in", "out"}))
+        << show(c.args);
+  }
+}
+
 }  // namespace

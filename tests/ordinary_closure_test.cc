@@ -140,6 +140,63 @@ TEST(OrdinaryClosure, EqualsTheClosureByDefinition) {
   }
 }
 
+// With a floor of ranks that order the graph from left names to right
+// names (here, how many names each reaches), every name at or above the
+// floor is in the closure exactly when the closure by definition holds it.
+TEST(OrdinaryClosure, FloorKeepsEveryNameAtOrAboveIt) {
+  const std::uint32_t names = 10;
+  std::uint32_t below_missed = 0;
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    generator g(seed);
+    std::vector<group> all;
+    dependency_groups groups(names);
+    for (std::uint32_t k = g.below(12); k > 0; --k) {
+      all.push_back(
+          {distinct_names(g, names, 3), distinct_names(g, names, 3), false});
+      add(groups, all.back());
+    }
+    std::vector<std::uint32_t> rank(names);
+    for (std::uint32_t n = 0; n < names; ++n) {
+      std::vector<char> reach(names, 0);
+      reach[n] = 1;
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (const group& e : all)
+          for (std::uint32_t l : e.left)
+            for (std::uint32_t y : e.right)
+              if (reach[l] && !reach[y]) {
+                reach[y] = 1;
+                changed = true;
+              }
+      }
+      for (char r : reach) rank[n] += r;
+    }
+    const ids start = distinct_names(g, names, 3);
+    const std::uint32_t floor = g.below(names + 1);
+    ordinary_closure closure(groups);
+    closure.clear();
+    closure.set_floor(rank.data(), floor);
+    for (std::uint32_t n : start) closure.add(n);
+    closure.run();
+    const std::vector<char> want = by_definition(all, names, start);
+    for (std::uint32_t n = 0; n < names; ++n) {
+      if (rank[n] >= floor)
+        ASSERT_EQ(closure.contains(n), want[n] != 0)
+            << "seed " << seed << ", name " << n;
+      else
+        below_missed += want[n] && !closure.contains(n);
+    }
+    // Cleared, the floor is gone.
+    closure.clear();
+    for (std::uint32_t n : start) closure.add(n);
+    closure.run();
+    for (std::uint32_t n = 0; n < names; ++n)
+      ASSERT_EQ(closure.contains(n), want[n] != 0) << "seed " << seed;
+  }
+  // The floor saves work: names below it are left out.
+  EXPECT_GT(below_missed, 0u);
+}
+
 // What explain names are start names, and their closure holds the names
 // explained.
 TEST(OrdinaryClosure, ExplainNamesTheStartNamesADerivationRestsOn) {

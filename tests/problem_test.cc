@@ -86,6 +86,27 @@ TEST(Problem, AddSchemaAndDependency) {
   }
 }
 
+// The tokens as read, kept only where the names do not spell them.
+TEST(Problem, TokensAsRead) {
+  const Tokens t{{"B,A,B", "A,B", ",,A,,", ""},
+                 {"A,B->C", "A-B->C", "p->q>", "x>y->p-q", "A"}};
+  compact_problem p;
+  p.keep_tokens = true;
+  p.keep_schema_tokens = true;
+  for (const std::string& token : t.schemas) add_schema(p, token);
+  for (const std::string& token : t.dependencies) add_dependency(p, token);
+  for (std::uint32_t s = 0; s < t.schemas.size(); ++s)
+    EXPECT_EQ(schema_token(p, s), t.schemas[s]);
+  for (std::uint32_t i = 0; i < t.dependencies.size(); ++i)
+    EXPECT_EQ(dependency_token(p, i), t.dependencies[i]);
+  EXPECT_EQ(p.odd_schema_index, (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(p.odd_token_index, (std::vector<std::uint32_t>{1, 2, 4}));
+  // Unkept, the names spell them.
+  const compact_problem q = added(t);
+  EXPECT_EQ(schema_token(q, 0), "B,A");
+  EXPECT_EQ(dependency_token(q, 1), "A,B->C");
+}
+
 // Tokens of millions of names; a schema's repeats must be found without
 // searching the schema.
 TEST(Problem, HugeSchemaTokens) {

@@ -173,6 +173,13 @@ option_runs=(
   "-e -l|explain.txt|explain_el.out"
   "--explain --lossless|lossy.txt|lossy_el.out"
   "-l|preserved.txt|preserved_l.out"
+  "-n|normal_forms.txt|normal_forms_n.out"
+  "--normal-forms|budget.txt|budget_n.out"
+  "-nr|outside.txt|outside_nr.out"
+  "--repair|explain.txt|explain_r.out"
+  "-lr|lossy_preserved.txt|lossy_preserved_lr.out"
+  "-r|preserved.txt|preserved_r.out"
+  "-e -l -n -r|explain.txt|explain_elnr.out"
 )
 for row in "${option_runs[@]}"; do
   IFS='|' read -r options input expected <<<"$row"
@@ -200,7 +207,9 @@ run win "$dir" -h
 [ "$status" = 0 ] || problem "exit status $status"
 head -c "$(wc -c <"$work/usage")" "$work/stdout" >"$work/got"
 same_bytes "usage line of the help" "$work/got" "$work/usage"
-grep -q -- "--lossless" "$work/stdout" || problem "no line for --lossless"
+for option in --lossless --normal-forms --repair; do
+  grep -q -- "$option" "$work/stdout" || problem "no line for $option"
+done
 verdict "-h prints the usage line and the options"
 dir=$(case_dir)
 cp "$data/preserved.txt" "$dir/-e"

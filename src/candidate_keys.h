@@ -1,0 +1,90 @@
+// The candidate keys of a set R of names (the universe, or a schema): the
+// minimal subsets of R whose closure holds R, under the ordinary closure
+// of every dependency of the list (list_closure.h).
+//
+// Lucchesi and Osborn's method: a first key is R less its names of E,
+// made minimal by dropping each name that the rest still gives; then for
+// each key K found and each dependency X->Y of a cover of the dependencies
+// that hold in R, the superkey X + (K - Y), when it holds no key found
+// yet, is made minimal into a new key. Once no such step finds one, every
+// key is found: a superkey that holds no key found extends to a maximal
+// such set M, which is not closed, so some X->Y of the cover has X within
+// M and a name a of Y outside it; M + a holds a key K, which holds a, and
+// X + (K - Y) lies within M, yet holds a key. Each step costs a look among
+// the keys, and a new key the closures of making it minimal, so the work
+// grows with the keys times the cover, not with the subsets of R.
+//
+// The cover is the groups (list_closure's, without E) whose left names lie
+// in R, cut to R.
+// It covers the dependencies of R when no derivation of a name of R can
+// pass through a name outside R (closure_probe::closed_off). Otherwise the
+// keys are completed by the closure alone (Gunopulos, Khardon, Mannila and
+// Toivonen's dualize and advance): the maximal sets that hold no key found
+// are the complements of the minimal transversals of the keys (kept by
+// Berge's method as keys come); while one of them is a superkey, it is
+// made minimal into a new key.
+#ifndef MORKATEL_CANDIDATE_KEYS_H_
+#define MORKATEL_CANDIDATE_KEYS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "list_closure.h"
+
+class key_finder {
+ public:
+  // The closure facts must outlive the finder, which keeps its scratch from
+  // one set to the next.
+  explicit key_finder(const list_closure& c);
+
+  // The keys of the probe's set R into keys, each its local numbers
+  // ascending, fewest names first and then by their numbers one by one.
+  // Returns false, keys partial, when the probe's budget ran out first.
+  bool find(closure_probe& probe,
+            std::vector<std::vector<std::uint32_t>>& keys);
+
+  // After find(): the groups whose every left name lies in R, ascending.
+  const std::vector<std::uint32_t>& inner_groups() const { return inner_; }
+
+ private:
+  using set = std::vector<std::uint32_t>;
+  struct transversal {
+    set names;
+    bool tested;
+  };
+
+  bool minimize(set& s);
+  void add_key(const set& k);
+  bool known(const set& s);
+  void build_cover();
+  bool lucchesi_osborn();
+  bool dualize();
+  void add_transversals(const set& k);
+
+  const list_closure& c_;
+  // Per group, how many of its left names R holds.
+  stamped_values<std::uint32_t> hits_;
+  std::vector<std::uint32_t> inner_;
+  // The state of one set: the probe, its budget and keys; the names outside
+  // E; per local number, its place in the order names are dropped in
+  // (ascending rank), marks, and the keys whose first name it is.
+  closure_probe* p_ = nullptr;
+  std::vector<set>* keys_ = nullptr;
+  std::size_t next_key_ = 0;
+  set open_;
+  std::vector<std::uint32_t> drop_place_;
+  std::vector<char> mark_, other_mark_;
+  std::vector<std::vector<std::uint32_t>> keys_by_first_;
+  // The cover: per dependency, its left side and right side as local
+  // numbers; per local number, the dependencies whose right side holds it.
+  slices cover_left_, cover_right_, by_right_;
+  stamp_set seen_;
+  bool closed_off_ = true;
+  std::vector<transversal> transversals_;
+};
+
+// Sorts keys (or any sets of local numbers) fewest names first, then by
+// their numbers one by one.
+void sort_sets(std::vector<std::vector<std::uint32_t>>& sets);
+
+#endif  // MORKATEL_CANDIDATE_KEYS_H_

@@ -1,0 +1,286 @@
+#include "list_closure.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "grouping.h"
+#include "name_components.h"
+
+list_closure::list_closure(const compact_problem& p)
+    : p_(p), groups_(p.names.size()) {
+  const std::uint32_t n_names = p.names.size();
+  std::vector<char> always(n_names, 0);
+  {
+    // E by the counter method over the dependencies as read: each left
+    // place counts once, so repeats need no care.
+    const slices holding = invert(p.left, n_names);
+    std::vector<std::uint32_t> missing(p.dependency_count()), ready;
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
+      missing[i] = p.left.length(i);
+      if (missing[i] == 0) ready.push_back(i);
+    }
+    while (!ready.empty()) {
+      const std::uint32_t i = ready.back();
+      ready.pop_back();
+      for (const std::uint32_t* y = p.right.first(i); y != p.right.last(i);
+           ++y) {
+        if (always[*y]) continue;
+        always[*y] = 1;
+        for (const std::uint32_t* d = holding.first(*y); d != holding.last(*y);
+             ++d)
+          if (--missing[*d] == 0) ready.push_back(*d);
+      }
+    }
+  }
+  {
+    // Each dependency a group of its left names outside E once and its
+    // right names outside E once, none of them a left name; one that gives
+    // nothing so is left out.
+    stamp_set seen(n_names);
+    std::vector<std::uint32_t> left, right;
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
+      seen.clear();
+      left.clear();
+      right.clear();
+      for (const std::uint32_t* n = p.left.first(i); n != p.left.last(i); ++n)
+        if (seen.insert(*n) && !always[*n]) left.push_back(*n);
+      for (const std::uint32_t* n = p.right.first(i); n != p.right.last(i); ++n)
+        if (seen.insert(*n) && !always[*n]) right.push_back(*n);
+      if (right.empty()) continue;
+      groups_.add(left.data(), left.data() + left.size(), right.data(),
+                  right.data() + right.size());
+    }
+  }
+  {
+    // The graph has a node per name and one per group: a left name leads
+    // to its group, a group to its right names.
+    const std::uint32_t n_groups = groups_.size();
+    std::vector<std::uint32_t> source_of;
+    slices targets;
+    for (std::uint32_t n = 0; n < n_names; ++n) {
+      bool any = false;
+      groups_.for_each_holding(n, [&](group_id g) {
+        targets.push(n_names + g.value);
+        any = true;
+      });
+      if (!any) continue;
+      targets.close_slice();
+      source_of.push_back(n);
+    }
+    for (std::uint32_t g = 0; g < n_groups; ++g) {
+      targets.items.insert(targets.items.end(),
+                           groups_.right_begin(group_id(g)),
+                           groups_.right_end(group_id(g)));
+      targets.close_slice();
+      source_of.push_back(n_names + g);
+    }
+    const name_components c =
+        find_components(n_names + n_groups, source_of, targets);
+    rank_.resize(n_names);
+    for (std::uint32_t n = 0; n < n_names; ++n) {
+      rank_[n] = always[n] ? kAlways : c.rank[n];
+      if (!always[n]) sorted_ranks_.push_back(rank_[n]);
+    }
+    std::sort(sorted_ranks_.begin(), sorted_ranks_.end());
+  }
+  slices rights;
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    rights.items.insert(rights.items.end(), groups_.right_begin(group_id(g)),
+                        groups_.right_end(group_id(g)));
+    rights.close_slice();
+  }
+  producers_ = invert(rights, n_names);
+}
+
+std::uint32_t list_closure::ranked_within(std::uint32_t low,
+                                          std::uint32_t high) const {
+  if (low > high) return 0;
+  return static_cast<std::uint32_t>(
+      std::upper_bound(sorted_ranks_.begin(), sorted_ranks_.end(), high) -
+      std::lower_bound(sorted_ranks_.begin(), sorted_ranks_.end(), low));
+}
+
+closure_probe::closure_probe(const list_closure& c)
+    : c_(c), closure_(c.groups()), local_(c.name_count()) {}
+
+void closure_probe::set_target(const std::uint32_t* first,
+                               const std::uint32_t* last, work_budget& budget) {
+  budget_ = &budget;
+  r_.assign(first, last);
+  local_.clear();
+  by_rank_.clear();
+  derivable_by_rank_.clear();
+  fixed_ = 0;
+  for (std::uint32_t i = 0; i < r_.size(); ++i) {
+    local_.set(r_[i], i);
+    if (c_.always(r_[i])) continue;
+    by_rank_.push_back(i);
+    if (c_.derivable(r_[i]))
+      derivable_by_rank_.push_back(i);
+    else
+      ++fixed_;
+  }
+  auto by_rank = [this](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t ra = c_.rank(r_[a]), rb = c_.rank(r_[b]);
+    return ra != rb ? ra < rb : a < b;
+  };
+  std::sort(by_rank_.begin(), by_rank_.end(), by_rank);
+  std::sort(derivable_by_rank_.begin(), derivable_by_rank_.end(), by_rank);
+  derivable_ranks_.resize(derivable_by_rank_.size());
+  for (std::size_t k = 0; k < derivable_by_rank_.size(); ++k)
+    derivable_ranks_[k] = c_.rank(r_[derivable_by_rank_[k]]);
+  in_x_.resize(size());
+  budget.spend(r_.size() + 1);
+}
+
+bool closure_probe::closed_off() const {
+  // A name outside R that a derivation of a name t of R needs leads to t,
+  // so it is ranked at least as t; and it is reached from R, so it is
+  // ranked at most as R's top.
+  if (derivable_by_rank_.empty()) return true;
+  const std::uint32_t low = derivable_ranks_.front();
+  const std::uint32_t high = c_.rank(r_[by_rank_.back()]);
+  const std::uint32_t inside = static_cast<std::uint32_t>(
+      by_rank_.end() -
+      std::lower_bound(by_rank_.begin(), by_rank_.end(), low,
+                       [this](std::uint32_t i, std::uint32_t rank) {
+                         return c_.rank(r_[i]) < rank;
+                       }));
+  return c_.ranked_within(low, high) == inside;
+}
+
+std::uint32_t closure_probe::top_rank(
+    const std::vector<std::uint32_t>& x) const {
+  std::uint32_t top = 0;
+  for (std::uint32_t i : x)
+    if (!c_.always(r_[i])) top = std::max(top, c_.rank(r_[i]));
+  return top;
+}
+
+void closure_probe::start(const std::vector<std::uint32_t>& x,
+                          std::uint32_t floor) {
+  closure_.clear();
+  closure_.set_floor(c_.ranks(), floor);
+  for (std::uint32_t i : x)
+    if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) closure_.add(r_[i]);
+}
+
+template <class Gained>
+void closure_probe::run_until(std::uint32_t wanted, Gained&& gained) {
+  const std::uint64_t before = closure_.work();
+  if (wanted > 0) {
+    std::uint32_t got = 0;
+    closure_.run([&](std::uint32_t n) {
+      const std::uint32_t i = local(n);
+      if (i == kNone || in_x_.contains(i) || c_.always(n)) return false;
+      gained(i);
+      return ++got == wanted;
+    });
+  }
+  budget_->spend(closure_.work() - before + 1);
+}
+
+bool closure_probe::holds_all(const std::vector<std::uint32_t>& x) {
+  // R - E - X must hold no name that nothing gives, none ranked above X's
+  // names, and come in whole.
+  budget_->spend(x.size() + 1);
+  in_x_.clear();
+  std::uint32_t x_fixed = 0, x_outside_e = 0;
+  for (std::uint32_t i : x) {
+    in_x_.insert(i);
+    if (c_.always(r_[i])) continue;
+    ++x_outside_e;
+    x_fixed += !c_.derivable(r_[i]);
+  }
+  if (x_fixed < fixed_) return false;
+  const std::uint32_t wanted =
+      static_cast<std::uint32_t>(by_rank_.size()) - x_outside_e;
+  if (wanted == 0) return true;
+  std::size_t hi = by_rank_.size(), lo = 0;
+  while (in_x_.contains(by_rank_[hi - 1])) --hi;
+  while (in_x_.contains(by_rank_[lo])) ++lo;
+  budget_->spend(by_rank_.size() - hi + lo);
+  if (x_outside_e == 0 || c_.rank(r_[by_rank_[hi - 1]]) > top_rank(x))
+    return false;
+  start(x, c_.rank(r_[by_rank_[lo]]));
+  std::uint32_t got = 0;
+  run_until(wanted, [&got](std::uint32_t) { ++got; });
+  return got == wanted;
+}
+
+bool closure_probe::part(const std::vector<std::uint32_t>& x,
+                         std::vector<std::uint32_t>& gained) {
+  // Only derivable names of R ranked at most X's top can come in.
+  gained.clear();
+  budget_->spend(x.size() + 1);
+  in_x_.clear();
+  std::uint32_t x_derivable = 0, x_outside_e = 0;
+  for (std::uint32_t i : x) {
+    in_x_.insert(i);
+    if (c_.always(r_[i])) continue;
+    ++x_outside_e;
+    x_derivable += c_.derivable(r_[i]);
+  }
+  if (x_outside_e > 0) {
+    const std::uint32_t top = top_rank(x);
+    const std::uint32_t reachable = static_cast<std::uint32_t>(
+        std::upper_bound(derivable_ranks_.begin(), derivable_ranks_.end(),
+                         top) -
+        derivable_ranks_.begin());
+    const std::uint32_t wanted = reachable - x_derivable;
+    if (wanted > 0) {
+      std::size_t lo = 0;
+      while (in_x_.contains(derivable_by_rank_[lo])) ++lo;
+      budget_->spend(lo);
+      start(x, derivable_ranks_[lo]);
+      run_until(wanted, [&gained](std::uint32_t i) { gained.push_back(i); });
+      std::sort(gained.begin(), gained.end());
+    }
+  }
+  return gained.size() + x_outside_e == by_rank_.size();
+}
+
+bool closure_probe::derives_from_rest(const std::vector<char>& s,
+                                      std::uint32_t i) {
+  const std::uint32_t n = r_[i];
+  budget_->spend(1);
+  if (c_.always(n)) return true;
+  if (!c_.derivable(n)) return false;
+  // A group that gives n from names of S but i, or of E, settles it.
+  const dependency_groups& groups = c_.groups();
+  for (const std::uint32_t* g = c_.producers_begin(n); g != c_.producers_end(n);
+       ++g) {
+    const group_id id(*g);
+    budget_->spend(groups.left_size(id) + 1);
+    bool ready = true;
+    for (const std::uint32_t* l = groups.left_begin(id);
+         ready && l != groups.left_end(id); ++l) {
+      const std::uint32_t k = local(*l);
+      ready = c_.always(*l) || (k != kNone && k != i && s[k]);
+    }
+    if (ready) return true;
+  }
+  // Else only names of S ranked at least as n can lead to it: they are
+  // taken in nearest n's rank first, the closure run after each, so that a
+  // name given by a name just above it is found at once.
+  const std::uint32_t floor = c_.rank(n);
+  closure_.clear();
+  closure_.set_floor(c_.ranks(), floor);
+  const std::size_t from =
+      std::lower_bound(by_rank_.begin(), by_rank_.end(), floor,
+                       [this](std::uint32_t k, std::uint32_t rank) {
+                         return c_.rank(r_[k]) < rank;
+                       }) -
+      by_rank_.begin();
+  const std::uint64_t before = closure_.work();
+  bool found = false;
+  for (std::size_t k = from; !found && k < by_rank_.size(); ++k) {
+    const std::uint32_t m = by_rank_[k];
+    budget_->spend(1);
+    if (m == i || !s[m]) continue;
+    closure_.add(r_[m]);
+    closure_.run([&](std::uint32_t g) { return found = found || g == n; });
+  }
+  budget_->spend(closure_.work() - before + 1);
+  return found;
+}

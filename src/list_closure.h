@@ -1,0 +1,156 @@
+// The ordinary closure under every dependency of the list, as -n and -r
+// read it: over every name of the problem, a name that no schema holds
+// passing a closure on like any other, an empty left side applying always,
+// and no counting rule.
+//
+// What every question about it needs is found once: the closure E of the
+// empty set, which every closure holds; the dependencies as groups without
+// E (each dependency's left names outside E once, its right names outside
+// E once and none of its left names; those that give nothing more left
+// out), so that the groups' closure of X is X's closure less the names of
+// E outside X and no group fires in every closure; the groups that give
+// each name; and the rank of each name among the strongly connected
+// components of the graph from every left name to the right names of its
+// group, sinks first. A closure of X gains beyond E only names that X
+// reaches in that graph, so none ranked above every name of X - E; and a
+// name is gained only through groups whose left names are ranked at or
+// above it, so a closure asked about names at or above a rank takes in
+// nothing below it (ordinary_closure's floor).
+#ifndef MORKATEL_LIST_CLOSURE_H_
+#define MORKATEL_LIST_CLOSURE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "dependency_groups.h"
+#include "interning.h"
+#include "ordinary_closure.h"
+#include "problem.h"
+#include "stamps.h"
+
+class list_closure {
+ public:
+  // The rank of the names of E: above every other.
+  static constexpr std::uint32_t kAlways = kNone;
+
+  // The problem must outlive the closure.
+  explicit list_closure(const compact_problem& p);
+
+  const compact_problem& problem() const { return p_; }
+  // The groups, without E.
+  const dependency_groups& groups() const { return groups_; }
+  std::uint32_t name_count() const { return groups_.name_count(); }
+
+  // Whether n is in the closure of the empty set.
+  bool always(std::uint32_t n) const { return rank_[n] == kAlways; }
+  std::uint32_t rank(std::uint32_t n) const { return rank_[n]; }
+  const std::uint32_t* ranks() const { return rank_.data(); }
+  // Whether some closure holds n without starting from it: n is in E or a
+  // group gives it.
+  bool derivable(std::uint32_t n) const {
+    return always(n) || producers_.length(n) > 0;
+  }
+  // The groups whose right side holds n, ascending.
+  const std::uint32_t* producers_begin(std::uint32_t n) const {
+    return producers_.first(n);
+  }
+  const std::uint32_t* producers_end(std::uint32_t n) const {
+    return producers_.last(n);
+  }
+  // How many names outside E have a rank in [low, high].
+  std::uint32_t ranked_within(std::uint32_t low, std::uint32_t high) const;
+
+ private:
+  const compact_problem& p_;
+  dependency_groups groups_;
+  std::vector<std::uint32_t> rank_;
+  std::vector<std::uint32_t> sorted_ranks_;  // of the names outside E
+  slices producers_;
+};
+
+// Work counted, and the most a search may do: every machine counts the
+// same, so that a search that passes its limit does so everywhere. A unit
+// is about one place of a group gone through by a closure. The ids a
+// search holds at once (its sets) are limited too.
+class work_budget {
+ public:
+  static constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+
+  explicit work_budget(std::uint64_t limit = kUnlimited,
+                       std::uint64_t hold_limit = kUnlimited)
+      : limit_(limit), hold_limit_(hold_limit) {}
+  void spend(std::uint64_t units) { used_ += units; }
+  // Ids taken into the search's sets, or given back.
+  void hold(std::uint64_t ids) { held_ += ids; }
+  void release(std::uint64_t ids) { held_ -= ids; }
+  bool exhausted() const { return used_ > limit_ || held_ > hold_limit_; }
+  std::uint64_t used() const { return used_; }
+
+ private:
+  std::uint64_t limit_, hold_limit_, used_ = 0, held_ = 0;
+};
+
+// Closures asked about one set R of names at a time (a schema, or the
+// universe), each stopped as soon as it can tell nothing more of R. R's
+// names are numbered by their place in R (local numbers); a subset of R is
+// its local numbers, ascending. Every closure's work and the steps around
+// it are spent from the budget given.
+class closure_probe {
+ public:
+  // The closure facts must outlive the probe.
+  explicit closure_probe(const list_closure& c);
+
+  // Makes [first, last), distinct names, the set R asked about, spending
+  // from budget from now on.
+  void set_target(const std::uint32_t* first, const std::uint32_t* last,
+                  work_budget& budget);
+  std::uint32_t size() const { return static_cast<std::uint32_t>(r_.size()); }
+  std::uint32_t name(std::uint32_t i) const { return r_[i]; }
+  // The local number of name n, or kNone when R does not hold it.
+  std::uint32_t local(std::uint32_t n) const {
+    return local_.has(n) ? local_[n] : kNone;
+  }
+  bool always(std::uint32_t i) const { return c_.always(r_[i]); }
+  bool derivable(std::uint32_t i) const { return c_.derivable(r_[i]); }
+  // Whether a closure of a subset of R can gain a name of R only through
+  // names of R and E: no name outside both is both reached from R and
+  // ranked at or above a derivable name of R.
+  bool closed_off() const;
+  const list_closure& facts() const { return c_; }
+  work_budget& budget() { return *budget_; }
+
+  // Whether the closure of X holds R (X is a superkey of R).
+  bool holds_all(const std::vector<std::uint32_t>& x);
+  // The names of R outside E and X that the closure of X holds, ascending,
+  // into gained; returns whether the closure holds R.
+  bool part(const std::vector<std::uint32_t>& x,
+            std::vector<std::uint32_t>& gained);
+  // Whether the closure of the members of S but i holds i, S given by a
+  // mark per local number (S[i] set or not).
+  bool derives_from_rest(const std::vector<char>& s, std::uint32_t i);
+
+ private:
+  // Starts a closure of X's names ranked at least floor; R's members of X
+  // are marked in in_x_.
+  void start(const std::vector<std::uint32_t>& x, std::uint32_t floor);
+  // Runs the closure until `wanted` names of R outside X, E and below
+  // floor have come in (each passed to gained), or it is complete.
+  template <class Gained>
+  void run_until(std::uint32_t wanted, Gained&& gained);
+  // The highest rank of X's names outside E; 0 when there is none.
+  std::uint32_t top_rank(const std::vector<std::uint32_t>& x) const;
+
+  const list_closure& c_;
+  ordinary_closure closure_;
+  work_budget* budget_ = nullptr;
+  std::vector<std::uint32_t> r_;
+  stamped_values<std::uint32_t> local_;
+  // R's names outside E: all, ascending by rank (then local number); the
+  // derivable ones, ascending by rank, and their ranks; how many are not
+  // derivable.
+  std::vector<std::uint32_t> by_rank_, derivable_by_rank_, derivable_ranks_;
+  std::uint32_t fixed_ = 0;
+  stamp_set in_x_;
+};
+
+#endif  // MORKATEL_LIST_CLOSURE_H_

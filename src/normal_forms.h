@@ -1,0 +1,87 @@
+// The normal form of a schema R under the ordinary closure of every
+// dependency of the list (list_closure.h). The dependencies that hold in R
+// are the X->A with X within R, A in R and A in the closure of X; a name is
+// prime when a key of R holds it. R is in
+// - BCNF when the closure of every X with such an A outside X holds R;
+// - 3NF when for every such X->A the closure of X holds R or A is prime;
+// - 2NF when no X->A holds with X a proper subset of a key and A not prime;
+// - 1NF otherwise.
+// Below BCNF, the witness is the first dependency that holds in R and
+// breaks the next form up: fewest names in X, then X's names one by one,
+// then A, all in byte order (which the local numbers of R follow).
+//
+// A name of E (the closure of the empty set) in R outside a key {} breaks
+// 2NF with the empty X at once. Otherwise each witness is sought level by
+// level, by the size of X, among the sets that can break:
+// - a closure of X gains a name beyond E only through a group whose left
+//   names outside E all lie in X, so X holds the left side of a group
+//   inside R whose right side may lead into R;
+// - the smallest breaking X has every proper subset "clean": for BCNF,
+//   closed (a subset that gains a name breaks BCNF or is a superkey, and
+//   so is each set above it); for 3NF and 2NF, gaining no name that is not
+//   prime and, for 3NF, no superkey.
+// So the sets of a level are those left sides and the clean sets of the
+// level below with one name more, each kept only when all its subsets one
+// name smaller that hold a left side are clean; they are tried in byte
+// order, and the first that breaks the form is the witness. For 2NF only
+// proper subsets of keys are tried.
+#ifndef MORKATEL_NORMAL_FORMS_H_
+#define MORKATEL_NORMAL_FORMS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "candidate_keys.h"
+#include "list_closure.h"
+
+enum class normal_form { first, second, third, boyce_codd };
+
+// The budget of one line of -n: the work units and the ids held at once.
+// A universe of at most kExactNames names has no budget: each of its
+// searches ends within its 2^16 sets.
+constexpr std::uint64_t kLineWork = std::uint64_t{1} << 24;
+constexpr std::uint64_t kLineHold = std::uint64_t{1} << 20;
+constexpr std::size_t kExactNames = 16;
+
+struct schema_answer {
+  // The keys, as key_finder gives them.
+  std::vector<std::vector<std::uint32_t>> keys;
+  normal_form form = normal_form::boyce_codd;
+  // Below BCNF: the witness X->A, as local numbers.
+  std::vector<std::uint32_t> witness_left;
+  std::uint32_t witness_right = kNone;
+};
+
+class normal_form_finder {
+ public:
+  // The closure facts must outlive the finder.
+  explicit normal_form_finder(const list_closure& c);
+
+  // The keys and the normal form of the probe's set R. Returns false when
+  // the probe's budget ran out first.
+  bool find(closure_probe& probe, schema_answer& out);
+
+ private:
+  using set = std::vector<std::uint32_t>;
+  enum class kind { boyce_codd, third, second };
+
+  void find_left_sides();
+  bool holds_left_side(const set& x);
+  bool proper_subset_of_key(const set& x) const;
+  // The first X->A that breaks the form, by kind; false when the budget
+  // ran out. found tells whether there is one.
+  bool first_break(kind k, bool& found, set& x, std::uint32_t& a);
+
+  const list_closure& c_;
+  key_finder keys_;
+  closure_probe* p_ = nullptr;
+  const schema_answer* answer_ = nullptr;
+  std::vector<char> prime_, mark_;
+  // The left sides inside R, as local numbers ascending, distinct; per
+  // local number, those whose first name it is.
+  std::vector<set> left_sides_;
+  std::vector<std::vector<std::uint32_t>> by_first_;
+};
+
+#endif  // MORKATEL_NORMAL_FORMS_H_

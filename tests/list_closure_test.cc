@@ -1,0 +1,170 @@
+// The ordinary closure of the whole list: its facts on small problems, and
+// each question of a probe against the closure by definition.
+#include "list_closure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ordinary_model.h"
+#include "test_util.h"
+
+namespace {
+
+using ids = std::vector<std::uint32_t>;
+
+TEST(ListClosure, FactsOfTheList) {
+  // ->E first; E and A give B; B,O->C through O, a name of no schema;
+  // A->A gives nothing.
+  const compact_problem p =
+      added({{"A,B,C,E"}, {"->E", "E,A->B", "B->O", "B,O->C", "A->A"}});
+  const list_closure c(p);
+  auto id = [&](const char* name) { return p.names.find(name); };
+  EXPECT_TRUE(c.always(id("E")));
+  EXPECT_FALSE(c.always(id("A")));
+  EXPECT_EQ(c.rank(id("E")), list_closure::kAlways);
+  // The groups leave E out: E,A->B is A->B.
+  ASSERT_EQ(c.groups().size(), 3u);
+  EXPECT_EQ(c.groups().left_size(group_id(0)), 1u);
+  EXPECT_FALSE(c.derivable(id("A")));
+  EXPECT_TRUE(c.derivable(id("C")));
+  EXPECT_TRUE(c.derivable(id("E")));
+  EXPECT_EQ(c.producers_end(id("O")) - c.producers_begin(id("O")), 1);
+  // Sinks first: A reaches B, B reaches O and C, O reaches C.
+  EXPECT_GT(c.rank(id("A")), c.rank(id("B")));
+  EXPECT_GT(c.rank(id("B")), c.rank(id("O")));
+  EXPECT_GT(c.rank(id("O")), c.rank(id("C")));
+  EXPECT_EQ(c.ranked_within(c.rank(id("C")), c.rank(id("B"))), 3u);
+}
+
+// A problem over n0, n1, ...: the first `inside` names in schemas.
+Tokens random_problem(std::mt19937& random, std::uint32_t names,
+                      std::uint32_t inside) {
+  auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
+  auto below = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  Tokens t;
+  std::string all;
+  for (std::uint32_t k = 0; k < inside; ++k) all += (k ? "," : "") + name(k);
+  t.schemas.push_back(all);
+  for (std::uint32_t d = below(10); d > 0; --d) {
+    std::string token;
+    for (std::uint32_t k = below(8) == 0 ? 0 : 1 + below(3); k > 0; --k)
+      token += name(below(names)) + ",";
+    token += "->";
+    for (std::uint32_t k = 1 + below(3); k > 0; --k)
+      token += name(below(names)) + ",";
+    t.dependencies.push_back(token);
+  }
+  return t;
+}
+
+TEST(ListClosure, ProbesAgainstTheClosureByDefinition) {
+  std::mt19937 random(3);
+  std::uint32_t closed_off = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::uint32_t inside = 1 + round % 8;
+    const Tokens t = random_problem(random, inside + round % 4, inside);
+    const compact_problem p = added(t);
+    const list_closure c(p);
+    closure_probe probe(c);
+    const ids r = ordinary_model::in_byte_order(
+        p, ids(p.schemas.first(0), p.schemas.last(0)));
+    const ordinary_model::subsets s(p, r);
+    work_budget budget;
+    probe.set_target(r.data(), r.data() + r.size(), budget);
+    // The groups inside R, for closed_off.
+    std::vector<char> in_r(p.names.size(), 0);
+    for (std::uint32_t n : r) in_r[n] = 1;
+    const bool off = probe.closed_off();
+    closed_off += off;
+    for (std::uint32_t x = 0; x <= s.all(); ++x) {
+      const ids members = ordinary_model::members(x);
+      ASSERT_EQ(probe.holds_all(members), s.superkey(x)) << show(t);
+      ids gained;
+      const bool whole = probe.part(members, gained);
+      ASSERT_EQ(whole, s.superkey(x)) << show(t);
+      ids want;
+      for (std::uint32_t k = 0; k < r.size(); ++k)
+        if ((s.closed[x] >> k & 1) && !(x >> k & 1) && !c.always(r[k]))
+          want.push_back(k);
+      ASSERT_EQ(gained, want) << show(t) << " x " << x;
+      std::vector<char> marks(r.size(), 0);
+      for (std::uint32_t k : members) marks[k] = 1;
+      for (std::uint32_t k : members)
+        ASSERT_EQ(probe.derives_from_rest(marks, k),
+                  (s.closed[x & ~(1u << k)] >> k & 1) != 0)
+            << show(t) << " x " << x << " name " << k;
+      if (!off) continue;
+      // Closed off: the groups whose left names lie in R give R's part.
+      std::vector<char> in(p.names.size(), 0);
+      for (std::uint32_t k : members) in[r[k]] = 1;
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (std::uint32_t g = 0; g < c.groups().size(); ++g) {
+          const group_id id(g);
+          bool ready = true;
+          for (const std::uint32_t* l = c.groups().left_begin(id);
+               l != c.groups().left_end(id); ++l)
+            ready = ready && in_r[*l] && in[*l];
+          if (!ready) continue;
+          for (const std::uint32_t* y = c.groups().right_begin(id);
+               y != c.groups().right_end(id); ++y)
+            if (in_r[*y] && !in[*y]) {
+              in[*y] = 1;
+              changed = true;
+            }
+        }
+      }
+      for (std::uint32_t k = 0; k < r.size(); ++k) {
+        if (c.always(r[k])) continue;
+        ASSERT_EQ(in[r[k]] != 0, (s.closed[x] >> k & 1) != 0) << show(t);
+      }
+    }
+  }
+  EXPECT_GT(closed_off, 100u);
+  EXPECT_LT(closed_off, 2900u);
+}
+
+TEST(ListClosure, ProbesAlongAChainTakeLittleWork) {
+  // a0->a1->...: the closure of a_i asked about a_i,a_(i+1) stops at once,
+  // and that of a_(i+1) is told by the ranks alone.
+  Tokens t;
+  const int n = 5000;
+  for (int i = 0; i < n; ++i) {
+    t.schemas.push_back("a" + std::to_string(i) + ",a" + std::to_string(i + 1));
+    t.dependencies.push_back("a" + std::to_string(i) + "->a" +
+                             std::to_string(i + 1));
+  }
+  const compact_problem p = added(t);
+  const list_closure c(p);
+  closure_probe probe(c);
+  work_budget budget;
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+    probe.set_target(p.schemas.first(s), p.schemas.last(s), budget);
+    ASSERT_TRUE(probe.holds_all({0}));
+    ASSERT_FALSE(probe.holds_all({1}));
+    std::vector<char> both = {1, 1};
+    ASSERT_TRUE(probe.derives_from_rest(both, 1));
+    ASSERT_FALSE(probe.derives_from_rest(both, 0));
+  }
+  EXPECT_LT(budget.used(), 40u * n);
+}
+
+TEST(ListClosure, BudgetCountsWorkAndHeldIds) {
+  work_budget budget(10, 5);
+  budget.spend(10);
+  EXPECT_FALSE(budget.exhausted());
+  budget.hold(6);
+  EXPECT_TRUE(budget.exhausted());
+  budget.release(6);
+  budget.spend(1);
+  EXPECT_TRUE(budget.exhausted());
+  EXPECT_EQ(budget.used(), 11u);
+}
+
+}  // namespace

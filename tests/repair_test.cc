@@ -1,0 +1,114 @@
+// What -r adds: random problems against the textbook test over every
+// schema and the chase of -l, and the step-by-step definition of each
+// addition.
+#include "repair.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lossless.h"
+#include "ordinary_model.h"
+#include "test_util.h"
+
+namespace {
+
+using ids = std::vector<std::uint32_t>;
+
+Tokens random_problem(std::mt19937& random, std::uint32_t names,
+                      std::uint32_t inside) {
+  auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
+  auto below = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  Tokens t;
+  const std::uint32_t schemas = below(5);
+  for (std::uint32_t s = 0; s < schemas; ++s) {
+    std::string token;
+    const std::uint32_t size = 1 + below(std::min<std::uint32_t>(inside, 5));
+    for (std::uint32_t k = 0; k < size; ++k)
+      token += (k ? "," : "") + name(below(inside));
+    t.schemas.push_back(token);
+  }
+  const std::uint32_t dependencies = 1 + below(8);
+  for (std::uint32_t d = 0; d < dependencies; ++d) {
+    std::string token;
+    const std::uint32_t left = below(10) == 0 ? 0 : 1 + below(3);
+    for (std::uint32_t k = 0; k < left; ++k)
+      token += (k ? "," : "") + name(below(names));
+    token += "->";
+    const std::uint32_t right = 1 + below(2);
+    for (std::uint32_t k = 0; k < right; ++k)
+      token += (k ? "," : "") + name(below(names));
+    t.dependencies.push_back(token);
+  }
+  return t;
+}
+
+TEST(Repair, RandomProblemsAgainstTheDefinitions) {
+  std::mt19937 random(11);
+  int added_lost = 0, added_key = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::uint32_t inside = 1 + round % 10;
+    const Tokens t = random_problem(random, inside + round % 3, inside);
+    compact_problem p = added(t);
+    std::vector<ids> schemas;
+    for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+      schemas.emplace_back(p.schemas.first(s), p.schemas.last(s));
+    const list_closure c(p);
+    decomposition_repair repair(c);
+    const ids mended = repair.mend();
+    ids want_mended;
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
+      if (ordinary_model::preserves(p, schemas, i)) continue;
+      ids names(p.left.first(i), p.left.last(i));
+      names.insert(names.end(), p.right.first(i), p.right.last(i));
+      names = ordinary_model::in_byte_order(p, names);
+      ASSERT_LT(want_mended.size(), repair.added_count()) << show(t);
+      ASSERT_EQ(repair.added(want_mended.size()), names) << show(t);
+      want_mended.push_back(i);
+      schemas.push_back(names);
+      ++added_lost;
+    }
+    ASSERT_EQ(mended, want_mended) << show(t);
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i)
+      ASSERT_TRUE(ordinary_model::preserves(p, schemas, i)) << show(t);
+    ids key;
+    const bool lossless = repair.lossless(key);
+    compact_problem extended = added(t);
+    for (std::size_t k = p.schema_count(); k < schemas.size(); ++k) {
+      for (std::uint32_t n : schemas[k]) extended.schemas.push(n);
+      extended.schemas.close_slice();
+    }
+    {
+      lossless_test chase(extended);
+      ASSERT_EQ(chase.decide(false), lossless) << show(t);
+    }
+    if (lossless) continue;
+    ++added_key;
+    // The universe less each name, in byte order, that the rest gives.
+    ids universe = ordinary_model::in_byte_order(p, extended.schemas.items);
+    std::vector<char> rest(p.names.size(), 0);
+    for (std::uint32_t n : universe) rest[n] = 1;
+    for (std::uint32_t n : universe) {
+      rest[n] = 0;
+      if (!ordinary_model::closure(p, rest)[n]) rest[n] = 1;
+    }
+    ids want;
+    for (std::uint32_t n : universe)
+      if (rest[n]) want.push_back(n);
+    ASSERT_EQ(key, want) << show(t);
+    for (std::uint32_t n : key) extended.schemas.push(n);
+    extended.schemas.close_slice();
+    lossless_test chase(extended);
+    ASSERT_TRUE(chase.decide(false)) << show(t);
+  }
+  // Both steps add schemas, often.
+  EXPECT_GT(added_lost, 1000);
+  EXPECT_GT(added_key, 1000);
+}
+
+}  // namespace
