@@ -3,8 +3,8 @@
 // kShortcutNames spells them, joined by commas) switched off: for the
 // benchmark of what each one saves. The program itself takes no such
 // setting.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "decision_options.h"
