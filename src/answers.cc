@@ -124,10 +124,13 @@ const char* form_name(normal_form form) {
   return "BCNF";
 }
 
-// The budget of one line: none when the universe has at most
-// kExactNames names, so that such a problem is always answered.
-work_budget line_budget(std::size_t universe_size) {
-  if (universe_size <= kExactNames) return work_budget();
+// The budget of one line: none when the universe has at most kExactNames
+// names and the list at most kExactDependencies, so that such a problem is
+// always answered.
+work_budget line_budget(std::size_t universe_size,
+                        std::size_t dependency_count) {
+  if (universe_size <= kExactNames && dependency_count <= kExactDependencies)
+    return work_budget();
   return work_budget(kLineWork, kLineHold);
 }
 
@@ -146,7 +149,7 @@ void write_normal_forms(const compact_problem& p, const list_closure& c) {
   write_line("");
   {
     key_finder finder(c);
-    work_budget budget = line_budget(universe.size());
+    work_budget budget = line_budget(universe.size(), p.dependency_count());
     probe.set_target(universe.data(), universe.data() + universe.size(),
                      budget);
     std::vector<std::vector<std::uint32_t>> keys;
@@ -163,7 +166,7 @@ void write_normal_forms(const compact_problem& p, const list_closure& c) {
     progress.update(s);
     names.assign(p.schemas.first(s), p.schemas.last(s));
     by_bytes(names);
-    work_budget budget = line_budget(universe.size());
+    work_budget budget = line_budget(universe.size(), p.dependency_count());
     probe.set_target(names.data(), names.data() + names.size(), budget);
     const std::string token = schema_token(p, s);
     const bool done = finder.find(probe, answer);

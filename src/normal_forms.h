@@ -38,11 +38,15 @@
 enum class normal_form { first, second, third, boyce_codd };
 
 // The budget of one line of -n: the work units and the ids held at once.
-// A universe of at most kExactNames names has no budget: each of its
-// searches ends within its 2^16 sets.
+// A problem of at most kExactNames names in its universe and at most
+// kExactDependencies dependencies has no budget: each of its searches ends
+// within its 2^16 sets, each a closure of at most a thousand dependencies.
+// A small universe with many more dependencies (every 8 of 16 names a key,
+// 12,870 of them) can take hours without one, so it has the budget too.
 constexpr std::uint64_t kLineWork = std::uint64_t{1} << 24;
 constexpr std::uint64_t kLineHold = std::uint64_t{1} << 20;
 constexpr std::size_t kExactNames = 16;
+constexpr std::size_t kExactDependencies = 1000;
 
 struct schema_answer {
   // The keys, as key_finder gives them.

@@ -97,6 +97,34 @@ TEST_F(OptionsEndToEnd, Transcripts) {
   }
 }
 
+TEST_F(OptionsEndToEnd, SmallUniverseWithManyDependenciesHasTheBudget) {
+  // Every 8 of 16 names gives the other 8: 12,870 keys, each found by
+  // closures of the whole list. A universe this small is answered exactly
+  // only while the list is short; this one gets the budget's lines.
+  std::string problem = "n0";
+  for (int i = 1; i < 16; ++i) problem += ",n" + std::to_string(i);
+  problem += "\n\n";
+  for (unsigned mask = 0; mask < (1u << 16); ++mask) {
+    if (__builtin_popcount(mask) != 8) continue;
+    std::string left, right;
+    for (int i = 0; i < 16; ++i) {
+      std::string& side = (mask >> i & 1) ? left : right;
+      side += (side.empty() ? "n" : ",n") + std::to_string(i);
+    }
+    problem += left + "->" + right + "\n";
+  }
+  write_file(at("in.txt"), problem);
+  const run_result r = run({"-n", "in.txt", "out.txt"});
+  EXPECT_EQ(r.status, 0);
+  const std::string tail =
+      "Fuggosegorzo\n\nKulcsok: a kereses tul nagy\nSema: n0,n1,n2,n3,n4,n5,"
+      "n6,n7,n8,n9,n10,n11,n12,n13,n14,n15: a kereses tul nagy";
+  const std::string file = read_file(at("out.txt"));
+  ASSERT_GE(file.size(), tail.size());
+  EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
+  EXPECT_EQ(r.out, file + "\n\n");
+}
+
 TEST_F(OptionsEndToEnd, CommandLine) {
   const std::string help = kUsage + option_help_text;
   struct Case {
