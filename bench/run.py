@@ -7,7 +7,7 @@ under), and runs them on the same files in one run. It compares the
 program with the model on a few small problems; then for every family of
 bench/problems.cc it prints a doubling series: the size n, the input bytes,
 the median wall times of the program and of the floor and their ratio, the
-program's growth per doubling of n, and its peak memory, alone and over the
+program's growth per doubling of the input, and its peak memory, alone and over the
 input size. Then it checks the targets below and prints met or NOT MET.
 The model's output file is compared with the program's, so a faster answer
 is also the same answer, and every run is stopped after --timeout seconds,
@@ -283,7 +283,9 @@ def verdict(output):
 
 
 def growth(previous, current):
-    """Times slower per doubling of n, between two (n, seconds) points."""
+    """Times slower per doubling of the input, between two (bytes, seconds)
+    points: a family whose input grows as n squared (wide_left) is held to
+    the same growth as one that grows as n."""
     (n0, t0), (n1, t1) = previous, current
     return (t1 / t0) ** (1 / math.log2(n1 / n0))
 
@@ -439,8 +441,9 @@ class Bench:
                 break
             self.rows[(family, n)] = row
             if rows:
-                row["growth"] = growth((rows[-1]["n"], rows[-1]["program"]),
-                                       (n, row["program"]))
+                row["growth"] = growth(
+                    (rows[-1]["bytes"], rows[-1]["program"]),
+                    (row["bytes"], row["program"]))
             rows.append(row)
             print(self.format(row, "baseline" in self.tools), flush=True)
         if rows and not self.args.quick:
