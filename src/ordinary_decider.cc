@@ -534,14 +534,14 @@ void ordinary_decider::build_sure_dependencies() {
   std::size_t work = 0;
   stamp_set on_right(u_), taken(u_);
   group_source steps;
-  std::vector<std::uint32_t> gains, by_size(groups_->size());
-  for (std::uint32_t g = 0; g < by_size.size(); ++g) by_size[g] = g;
-  std::stable_sort(by_size.begin(), by_size.end(),
-                   [&](std::uint32_t a, std::uint32_t b) {
-                     return groups_->left_size(group_id(a)) <
-                            groups_->left_size(group_id(b));
-                   });
-  for (std::uint32_t g : by_size) {
+  std::vector<std::uint32_t> gains, size_of(groups_->size());
+  std::uint32_t longest = 0;
+  for (std::uint32_t g = 0; g < size_of.size(); ++g) {
+    size_of[g] = groups_->left_size(group_id(g));
+    longest = std::max(longest, size_of[g]);
+  }
+  const slices by_size = group_by(size_of, longest + 1);
+  for (std::uint32_t g : by_size.items) {
     if (work >= budget) break;
     const group_id id(g);
     if (groups_->left_size(id) == 0 ||
@@ -610,15 +610,13 @@ void ordinary_decider::build_sure_dependencies() {
   // dependencies over a few dozen columns reduce to a few hundred.
   // Example: of A->B, B->C and A->C the last is left out. Past the budget
   // of work the steps left are kept whole.
-  std::vector<std::uint32_t> order(steps.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) {
-                     return steps.left.length(a) < steps.left.length(b);
-                   });
+  size_of.resize(steps.size());
+  for (std::uint32_t k = 0; k < steps.size(); ++k)
+    size_of[k] = steps.left.length(k);
+  const slices order = group_by(size_of, longest + 1);
   ordinary_closure cover(*sure_);
   std::vector<std::uint32_t> rest;
-  for (std::uint32_t k : order) {
+  for (std::uint32_t k : order.items) {
     const std::uint32_t* first = steps.right.first(k);
     const std::uint32_t* last = steps.right.last(k);
     if (work < budget) {
