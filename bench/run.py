@@ -711,12 +711,9 @@ def main():
         b = Bench(tools, folder, args)
         if args.options:
             for family in families:
-                series = SERIES[family][1 if args.quick else 0]
-                if not series:
-                    continue
-                n = series[-1] if args.quick else OPTIONS_SIZES.get(
-                    family, series[len(series) // 2])
-                b.options(family, max(1, n >> args.halve))
+                n = options_size(family, args)
+                if n is not None:
+                    b.options(family, n)
             return finish(b, args)
         if args.real:
             real_section(b, args)
@@ -767,6 +764,19 @@ SHORTCUTS = [
 ]
 
 
+def options_size(family, args):
+    """The one size of a family that --options and --shortcuts run: the
+    largest quick size with --quick, else the family's options size or the
+    middle of its series; halved as --halve asks. None when --quick leaves
+    the family out."""
+    series = SERIES[family][1 if args.quick else 0]
+    if not series:
+        return None
+    n = series[-1] if args.quick else OPTIONS_SIZES.get(
+        family, series[len(series) // 2])
+    return max(1, n >> args.halve)
+
+
 def shortcuts_section(b, args, families):
     """Every family at one size (that of --options) and every real file,
     run by the program with no shortcut off and then with each off in turn:
@@ -775,12 +785,9 @@ def shortcuts_section(b, args, families):
     write the same output file as the program."""
     problems = []
     for family in families:
-        series = SERIES[family][1 if args.quick else 0]
-        if not series:
-            continue
-        n = series[-1] if args.quick else OPTIONS_SIZES.get(
-            family, series[len(series) // 2])
-        problems.append((f"{family} {n}", b.problem(family, max(1, n >> args.halve))))
+        n = options_size(family, args)
+        if n is not None:
+            problems.append((f"{family} {n}", b.problem(family, n)))
     for path in (real_files()[:1] if args.quick else real_files()):
         problem = path
         if path.endswith(".gz"):

@@ -12,6 +12,28 @@ void sort_sets(std::vector<std::vector<std::uint32_t>>& sets) {
             });
 }
 
+bool holds_one_of(const std::vector<std::vector<std::uint32_t>>& sets,
+                  const std::vector<std::vector<std::uint32_t>>& by_first,
+                  const std::vector<std::uint32_t>& s, std::vector<char>& marks,
+                  work_budget& budget) {
+  for (std::uint32_t i : s) marks[i] = 1;
+  bool found = false;
+  for (std::size_t k = 0; !found && k < s.size(); ++k) {
+    for (std::uint32_t j : by_first[s[k]]) {
+      const std::vector<std::uint32_t>& candidate = sets[j];
+      budget.spend(candidate.size());
+      if (std::all_of(candidate.begin(), candidate.end(),
+                      [&marks](std::uint32_t i) { return marks[i]; })) {
+        found = true;
+        break;
+      }
+    }
+  }
+  for (std::uint32_t i : s) marks[i] = 0;
+  budget.spend(s.size() + 1);
+  return found;
+}
+
 key_finder::key_finder(const list_closure& c)
     : c_(c), hits_(c.groups().size()) {}
 
@@ -136,25 +158,7 @@ bool key_finder::minimize(set& s) {
 }
 
 bool key_finder::known(const set& s) {
-  // A key found lies in s when all its names are marked; only the keys
-  // whose first name s holds are looked at.
-  closure_probe& p = *p_;
-  for (std::uint32_t i : s) other_mark_[i] = 1;
-  bool found = false;
-  for (std::size_t k = 0; !found && k < s.size(); ++k) {
-    for (std::uint32_t key : keys_by_first_[s[k]]) {
-      const set& candidate = (*keys_)[key];
-      p.budget().spend(candidate.size());
-      if (std::all_of(candidate.begin(), candidate.end(),
-                      [this](std::uint32_t i) { return other_mark_[i]; })) {
-        found = true;
-        break;
-      }
-    }
-  }
-  for (std::uint32_t i : s) other_mark_[i] = 0;
-  p.budget().spend(s.size() + 1);
-  return found;
+  return holds_one_of(*keys_, keys_by_first_, s, other_mark_, p_->budget());
 }
 
 void key_finder::add_key(const set& k) {

@@ -83,6 +83,15 @@ class key_finder {
   std::vector<transversal> transversals_;
 };
 
+// Whether s, local numbers ascending, holds one of sets; only the sets
+// whose first number s holds are looked at (by_first[i]: the sets whose
+// first number is i). marks: one per local number, all 0, and left so.
+// What is looked at is spent from budget.
+bool holds_one_of(const std::vector<std::vector<std::uint32_t>>& sets,
+                  const std::vector<std::vector<std::uint32_t>>& by_first,
+                  const std::vector<std::uint32_t>& s, std::vector<char>& marks,
+                  work_budget& budget);
+
 // Sorts keys (or any sets of local numbers) fewest names first, then by
 // their numbers one by one.
 void sort_sets(std::vector<std::vector<std::uint32_t>>& sets);

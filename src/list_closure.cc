@@ -180,19 +180,25 @@ void closure_probe::run_until(std::uint32_t wanted, Gained&& gained) {
   budget_->spend(closure_.work() - before + 1);
 }
 
-bool closure_probe::holds_all(const std::vector<std::uint32_t>& x) {
-  // R - E - X must hold no name that nothing gives, none ranked above X's
-  // names, and come in whole.
+void closure_probe::take_x(const std::vector<std::uint32_t>& x,
+                           std::uint32_t& outside_e, std::uint32_t& derivable) {
   budget_->spend(x.size() + 1);
   in_x_.clear();
-  std::uint32_t x_fixed = 0, x_outside_e = 0;
+  outside_e = derivable = 0;
   for (std::uint32_t i : x) {
     in_x_.insert(i);
     if (c_.always(r_[i])) continue;
-    ++x_outside_e;
-    x_fixed += !c_.derivable(r_[i]);
+    ++outside_e;
+    derivable += c_.derivable(r_[i]);
   }
-  if (x_fixed < fixed_) return false;
+}
+
+bool closure_probe::holds_all(const std::vector<std::uint32_t>& x) {
+  // R - E - X must hold no name that nothing gives, none ranked above X's
+  // names, and come in whole.
+  std::uint32_t x_outside_e, x_derivable;
+  take_x(x, x_outside_e, x_derivable);
+  if (x_outside_e - x_derivable < fixed_) return false;
   const std::uint32_t wanted =
       static_cast<std::uint32_t>(by_rank_.size()) - x_outside_e;
   if (wanted == 0) return true;
@@ -212,15 +218,8 @@ bool closure_probe::part(const std::vector<std::uint32_t>& x,
                          std::vector<std::uint32_t>& gained) {
   // Only derivable names of R ranked at most X's top can come in.
   gained.clear();
-  budget_->spend(x.size() + 1);
-  in_x_.clear();
-  std::uint32_t x_derivable = 0, x_outside_e = 0;
-  for (std::uint32_t i : x) {
-    in_x_.insert(i);
-    if (c_.always(r_[i])) continue;
-    ++x_outside_e;
-    x_derivable += c_.derivable(r_[i]);
-  }
+  std::uint32_t x_outside_e, x_derivable;
+  take_x(x, x_outside_e, x_derivable);
   if (x_outside_e > 0) {
     const std::uint32_t top = top_rank(x);
     const std::uint32_t reachable = static_cast<std::uint32_t>(

@@ -84,23 +84,7 @@ void normal_form_finder::find_left_sides() {
 }
 
 bool normal_form_finder::holds_left_side(const set& x) {
-  closure_probe& p = *p_;
-  for (std::uint32_t i : x) mark_[i] = 1;
-  bool found = false;
-  for (std::size_t k = 0; !found && k < x.size(); ++k) {
-    for (std::uint32_t l : by_first_[x[k]]) {
-      const set& left = left_sides_[l];
-      p.budget().spend(left.size());
-      if (std::all_of(left.begin(), left.end(),
-                      [this](std::uint32_t i) { return mark_[i]; })) {
-        found = true;
-        break;
-      }
-    }
-  }
-  for (std::uint32_t i : x) mark_[i] = 0;
-  p.budget().spend(x.size() + 1);
-  return found;
+  return holds_one_of(left_sides_, by_first_, x, mark_, p_->budget());
 }
 
 bool normal_form_finder::proper_subset_of_key(const set& x) const {

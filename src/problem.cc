@@ -1,6 +1,7 @@
 #include "problem.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "token_scan.h"
 
@@ -43,9 +44,7 @@ std::string spelled_token(const compact_problem& p, std::uint32_t i) {
 void keep_odd_token(compact_problem& p, std::string_view token) {
   const std::uint32_t i = p.dependency_count() - 1;
   if (spelled_token(p, i) == token) return;
-  p.odd_token_index.push_back(i);
-  p.odd_token_bytes.append(token);
-  p.odd_token_end.push_back(p.odd_token_bytes.size());
+  p.odd_dependencies.keep(i, token);
 }
 
 // The token that the names of schema s spell: joined by commas.
@@ -59,10 +58,16 @@ std::string spelled_schema(const compact_problem& p, std::uint32_t s) {
   return token;
 }
 
-// The kept token of item i, if any, from the odd tokens of one kind.
-bool find_odd(const std::vector<std::uint32_t>& index,
-              const std::vector<std::uint64_t>& end, const std::string& bytes,
-              std::uint32_t i, std::string& token) {
+}  // namespace
+
+void odd_tokens::keep(std::uint32_t i, std::string_view token) {
+  assert(index.empty() || index.back() < i);
+  index.push_back(i);
+  bytes.append(token);
+  end.push_back(bytes.size());
+}
+
+bool odd_tokens::find(std::uint32_t i, std::string& token) const {
   auto odd = std::lower_bound(index.begin(), index.end(), i);
   if (odd == index.end() || *odd != i) return false;
   const std::size_t k = odd - index.begin();
@@ -71,24 +76,18 @@ bool find_odd(const std::vector<std::uint32_t>& index,
   return true;
 }
 
-}  // namespace
-
 void add_schema(compact_problem& p, std::string_view token) {
   scan_schema(token, [&p](std::string_view name) { add_schema_name(p, name); });
   p.schemas.close_slice();
   if (!p.keep_schema_tokens) return;
   const std::uint32_t s = p.schema_count() - 1;
   if (spelled_schema(p, s) == token) return;
-  p.odd_schema_index.push_back(s);
-  p.odd_schema_bytes.append(token);
-  p.odd_schema_end.push_back(p.odd_schema_bytes.size());
+  p.odd_schemas.keep(s, token);
 }
 
 std::string schema_token(const compact_problem& p, std::uint32_t s) {
   std::string token;
-  if (find_odd(p.odd_schema_index, p.odd_schema_end, p.odd_schema_bytes, s,
-               token))
-    return token;
+  if (p.odd_schemas.find(s, token)) return token;
   return spelled_schema(p, s);
 }
 
@@ -102,8 +101,7 @@ void add_dependency(compact_problem& p, std::string_view token) {
 
 std::string dependency_token(const compact_problem& p, std::uint32_t i) {
   std::string token;
-  if (find_odd(p.odd_token_index, p.odd_token_end, p.odd_token_bytes, i, token))
-    return token;
+  if (p.odd_dependencies.find(i, token)) return token;
   return spelled_token(p, i);
 }
 

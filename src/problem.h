@@ -11,6 +11,20 @@
 #include "attribute_list.h"
 #include "interning.h"
 
+// Tokens kept as read, of the items (schemas or dependencies) whose token
+// cannot be spelled from their names: by item index in increasing order,
+// their bytes back to back.
+struct odd_tokens {
+  std::vector<std::uint32_t> index;
+  std::vector<std::uint64_t> end;
+  std::string bytes;
+
+  // REQUIRES: i above every index kept.
+  void keep(std::uint32_t i, std::string_view token);
+  // The token kept for item i, if any, into token.
+  bool find(std::uint32_t i, std::string& token) const;
+};
+
 struct compact_problem {
   name_table names;
   // Per schema, in input order: its distinct names, in the order of their
@@ -26,20 +40,15 @@ struct compact_problem {
   std::vector<std::uint32_t> held_by;
 
   // When set before the dependencies are added: the dependency tokens that
-  // dependency_token cannot spell from the sides, by dependency index in
-  // increasing order, their bytes back to back.
+  // dependency_token cannot spell from the sides.
   bool keep_tokens = false;
-  std::vector<std::uint32_t> odd_token_index;
-  std::vector<std::uint64_t> odd_token_end;
-  std::string odd_token_bytes;
+  odd_tokens odd_dependencies;
 
   // The same for schema tokens, when set before the schemas are added: the
   // tokens that schema_token cannot spell from a schema's names (those that
   // repeat a name).
   bool keep_schema_tokens = false;
-  std::vector<std::uint32_t> odd_schema_index;
-  std::vector<std::uint64_t> odd_schema_end;
-  std::string odd_schema_bytes;
+  odd_tokens odd_schemas;
 
   std::uint32_t schema_count() const { return schemas.size(); }
   std::uint32_t dependency_count() const { return left.size(); }

@@ -99,8 +99,8 @@ TEST(Problem, TokensAsRead) {
     EXPECT_EQ(schema_token(p, s), t.schemas[s]);
   for (std::uint32_t i = 0; i < t.dependencies.size(); ++i)
     EXPECT_EQ(dependency_token(p, i), t.dependencies[i]);
-  EXPECT_EQ(p.odd_schema_index, (std::vector<std::uint32_t>{0, 2}));
-  EXPECT_EQ(p.odd_token_index, (std::vector<std::uint32_t>{1, 2, 4}));
+  EXPECT_EQ(p.odd_schemas.index, (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(p.odd_dependencies.index, (std::vector<std::uint32_t>{1, 2, 4}));
   // Unkept, the names spell them.
   const compact_problem q = added(t);
   EXPECT_EQ(schema_token(q, 0), "B,A");
