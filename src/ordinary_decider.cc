@@ -207,7 +207,7 @@ void ordinary_decider::grow() {
   bool sure_open = options_.on(kSureClosure);
   for (;;) {
     if (done()) return;
-    const schema_id next = next_schema(visit_work);
+    const schema_id next = next_schema();
     bool kept = false;
     closure_view view;
     std::uint64_t estimate = 0;
@@ -234,9 +234,12 @@ void ordinary_decider::grow() {
   }
 }
 
-schema_id ordinary_decider::next_schema(std::uint64_t& visit_work) {
+schema_id ordinary_decider::next_schema() {
   // The schemas of each name of Z in turn, the names in the order they came
-  // in: a schema visited after a name came in has seen it.
+  // in: a schema visited after a name came in has seen it. Passing an idle
+  // schema is not visit work in the race with the sure steps: the names
+  // the sure steps bring make idle schemas, and counting those as visits
+  // would let the sure steps run on by the work they cause.
   for (; cursor_ < z_list_.size(); ++cursor_, cursor_at_ = 0) {
     const std::uint32_t n = z_list_[cursor_];
     if (n >= u_) continue;
@@ -245,7 +248,6 @@ schema_id ordinary_decider::next_schema(std::uint64_t& visit_work) {
       if (visited_at_.has(s) && visited_at_[s] > cursor_) continue;
       if (!idle(schema_id(s))) return schema_id(s);
       skipped_ = true;
-      visit_work += 2 * p_.schemas.length(s);
       visited_at_.set(s, static_cast<std::uint32_t>(z_list_.size()));
     }
   }

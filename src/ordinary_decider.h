@@ -78,7 +78,7 @@ class ordinary_decider {
   bool begin_test(dependency_id d);
   bool embedded(dependency_id d);
   void grow();
-  schema_id next_schema(std::uint64_t& visit_work);
+  schema_id next_schema();
   bool idle(schema_id s) const;
   bool prepare_visit(schema_id s, closure_view& view);
   std::uint64_t visit(schema_id s, bool kept, closure_view view);
