@@ -126,51 +126,17 @@ std::vector<std::uint32_t> preservation_test::order() const {
     for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
     return order;
   }
-  // Each group is named by its first dependency; a left side of one name
-  // is found by the name, the others through a table of their sets.
-  std::vector<std::uint32_t> group_of(n), x, y, rank_of_group, first_of_group;
-  tagged_id_table table;
-  std::vector<std::uint64_t> hash_of_group;
-  std::vector<std::uint32_t> group_of_name(p.names.size(), kNone);
-  std::uint32_t empty_group = kNone;
-  auto left_set = [&p](std::uint32_t i, std::vector<std::uint32_t>& out) {
-    out.assign(p.left.first(i), p.left.last(i));
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-  };
-  for (std::uint32_t i = 0; i < n; ++i) {
-    left_set(i, x);
-    std::uint32_t* slot = x.empty()       ? &empty_group
-                          : x.size() == 1 ? &group_of_name[x[0]]
-                                          : nullptr;
-    const std::uint64_t h =
-        slot ? 0 : keyed_hash(x.data(), x.data() + x.size(), 17);
-    std::uint32_t g = slot ? *slot : table.find(h, [&](std::uint32_t other) {
-      if (hash_of_group[other] != h) return false;
-      left_set(first_of_group[other], y);
-      return x == y;
-    });
-    if (g == kNone) {
-      g = static_cast<std::uint32_t>(first_of_group.size());
-      first_of_group.push_back(i);
-      hash_of_group.push_back(h);
-      if (slot)
-        *slot = g;
-      else
-        table.add(h, g,
-                  [&](std::uint32_t other) { return hash_of_group[other]; });
-      std::uint32_t rank = 0;
-      for (std::uint32_t m : x)
-        if (facts_.in_universe(m))
-          rank = std::max(rank, facts_.components.rank[m]);
-      rank_of_group.push_back(rank);
-    }
-    group_of[i] = g;
-  }
+  const numbered_sets groups = number_sets(p.left, p.names.size());
+  std::vector<std::uint32_t> rank_of_group(groups.sets.size(), 0);
+  for (std::uint32_t g = 0; g < groups.sets.size(); ++g)
+    for (const std::uint32_t* m = groups.sets.first(g);
+         m != groups.sets.last(g); ++m)
+      if (facts_.in_universe(*m))
+        rank_of_group[g] =
+            std::max(rank_of_group[g], facts_.components.rank[*m]);
   const slices groups_by_rank =
       group_by(rank_of_group, facts_.universe_size + 1);
-  const slices members =
-      group_by(group_of, static_cast<std::uint32_t>(first_of_group.size()));
+  const slices members = group_by(groups.set_of, groups.sets.size());
   std::uint32_t k = 0;
   for (std::uint32_t g : groups_by_rank.items)
     for (const std::uint32_t* i = members.first(g); i != members.last(g); ++i)

@@ -83,53 +83,12 @@ void group_source::add(const std::uint32_t* left_first,
 
 group_source merge_by_left_side(const group_source& items,
                                 std::uint32_t name_count) {
-  // Each item's left set as a sorted list, found in a table of the groups'
-  // left sides; then the items of each group by a counting sort. A left
-  // set of one name or none is found by that name, without a hash: most
-  // dependencies people write and tools find have one left name.
+  // The items' left sets numbered, then the items of each set gathered by
+  // a counting sort.
+  numbered_sets numbered = number_sets(items.left, name_count);
   group_source merged;
-  std::vector<std::uint32_t> group_of(items.size());
-  tagged_id_table table;
-  auto hash_of = [&merged](std::uint32_t g) {
-    return keyed_hash(merged.left.first(g), merged.left.last(g), 11);
-  };
-  stamped_values<std::uint32_t> by_name(name_count);
-  std::uint32_t empty_group = kNone;
-  std::vector<std::uint32_t> x;
-  for (std::uint32_t i = 0; i < items.size(); ++i) {
-    x.assign(items.left.first(i), items.left.last(i));
-    if (x.size() > 1) {
-      std::sort(x.begin(), x.end());
-      x.erase(std::unique(x.begin(), x.end()), x.end());
-    }
-    std::uint32_t g = kNone;
-    std::uint64_t h = 0;
-    if (x.empty()) {
-      g = empty_group;
-    } else if (x.size() == 1) {
-      if (by_name.has(x[0])) g = by_name[x[0]];
-    } else {
-      h = keyed_hash(x.data(), x.data() + x.size(), 11);
-      g = table.find(h, [&](std::uint32_t other) {
-        return std::equal(x.begin(), x.end(), merged.left.first(other),
-                          merged.left.last(other));
-      });
-    }
-    if (g == kNone) {
-      g = merged.left.size();
-      merged.left.items.insert(merged.left.items.end(), x.begin(), x.end());
-      merged.left.close_slice();
-      if (x.empty())
-        empty_group = g;
-      else if (x.size() == 1)
-        by_name.set(x[0], g);
-      else
-        table.add(h, g, hash_of);
-    }
-    group_of[i] = g;
-  }
-  table.clear();
-  const slices members = group_by(group_of, merged.left.size());
+  merged.left = std::move(numbered.sets);
+  const slices members = group_by(numbered.set_of, merged.left.size());
   stamp_set seen(name_count);
   for (std::uint32_t g = 0; g < members.size(); ++g) {
     seen.clear();

@@ -31,4 +31,20 @@ TEST(Grouping, InvertCountsEveryOccurrence) {
   EXPECT_EQ(lists(invert(s, 4)), (L{{0}, {0, 0, 2}, {2}, {}}));
 }
 
+TEST(Grouping, NumberSetsReadsSlicesAsSets) {
+  // One name, none, and sets of several names in any order or with
+  // repeats, each numbered by its first use.
+  slices s;
+  for (std::vector<std::uint32_t> slice :
+       std::vector<std::vector<std::uint32_t>>{
+           {2, 1}, {1}, {1, 2}, {}, {1, 1}, {3, 2, 1}, {2, 1, 2}, {}}) {
+    for (std::uint32_t id : slice) s.push(id);
+    s.close_slice();
+  }
+  const numbered_sets n = number_sets(s, 4);
+  using L = std::vector<std::vector<std::uint32_t>>;
+  EXPECT_EQ(lists(n.sets), (L{{1, 2}, {1}, {}, {1, 2, 3}}));
+  EXPECT_EQ(n.set_of, (std::vector<std::uint32_t>{0, 1, 0, 2, 1, 3, 0, 2}));
+}
+
 }  // namespace
