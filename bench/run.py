@@ -757,10 +757,10 @@ def real_section(b, args):
 SHORTCUTS = [
     "embedded_dependency", "unreachable_name", "sure_closure",
     "reduced_cover", "learned_gains", "learned_tests", "kept_closures",
-    "equivalent_names", "early_verdict", "idle_schemas", "same_left_side",
-    "word_closures", "local_quirks", "grouped_tests", "changed_schemas",
-    "kept_parts", "empty_closure_once", "repeat_lists", "lazy_counters",
-    "whole_part",
+    "known_closures_first", "equivalent_names", "early_verdict",
+    "idle_schemas", "same_left_side", "word_closures", "local_quirks",
+    "grouped_tests", "changed_schemas", "kept_parts", "empty_closure_once",
+    "repeat_lists", "lazy_counters", "whole_part",
 ]
 
 

@@ -8,6 +8,7 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kLearnedGains, "learned_gains"},
     {kLearnedTests, "learned_tests"},
     {kKeptClosures, "kept_closures"},
+    {kKnownClosuresFirst, "known_closures_first"},
     {kEquivalentNames, "equivalent_names"},
     {kEarlyVerdict, "early_verdict"},
     {kIdleSchemas, "idle_schemas"},

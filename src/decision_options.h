@@ -23,6 +23,7 @@ enum shortcut : std::uint32_t {
   kWordClosures = 1u << 17,
   kGroupedTests = 1u << 18,
   kLearnedTests = 1u << 19,
+  kKnownClosuresFirst = 1u << 20,
   // The dispatch and the plain run (dependency.h, dependency.cc).
   kLocalQuirks = 1u << 10,
   // The counting decider (counting_decider.h, counting_closure.h).
@@ -34,7 +35,7 @@ enum shortcut : std::uint32_t {
   kWholePart = 1u << 16,
 };
 
-constexpr int kShortcutCount = 20;
+constexpr int kShortcutCount = 21;
 constexpr std::uint32_t kAllShortcuts = (1u << kShortcutCount) - 1;
 
 struct decision_options {

@@ -196,9 +196,10 @@ void ordinary_decider::grow() {
   // Z grows by sure steps and by visits. The sure steps are cheap and
   // settle most tests, but their closure can run far from Y while two
   // visits bring it, so they run only while their work so far is below
-  // that of the visits with the next visit's cost (its part's, if kept, or
-  // else the mean cost of a closure computed so far): whichever settles the
-  // test, the other does at most as much work. Every schema that Z meets is
+  // that of the visits with the next visit's cost (the mean cost of a
+  // closure computed so far, and the schema's names): whichever settles the
+  // test, the other does at most as much work. A visit whose closure is
+  // known does not wait for them. Every schema that Z meets is
   // visited, in the order Z came to meet it, and again whenever its part of Z
   // grows; a schema Z does not meet would give the closure of the empty set,
   // which is in Z from the start.
@@ -219,7 +220,17 @@ void ordinary_decider::grow() {
     const std::uint64_t limit =
         next.valid() ? sure_start + kSurePace * (visit_work + estimate)
                      : ~std::uint64_t{0};
-    if (sure_open && sure_work() < limit) {
+    // known_closures_first: a visit whose closure is known (kept, or the
+    // last one computed) costs the schema's names and no closure, less than
+    // any sure step it could spare, and it gives everything the sure steps
+    // inside that schema give; so it goes before them, and the sure steps
+    // race only visits that compute a closure. Z* does not depend on the
+    // order. Example: in the relay of p_i,g_i and p_i,g_(i+1) with
+    // p_i->g_i, g_i->g_(i+1), g_(i+1)->p_i, the test of g_5->g_6 takes the
+    // two visits with g_5's component's closure and never walks the sure
+    // steps g_5->p_4->g_4->... down the relay.
+    const bool known_first = kept && options_.on(kKnownClosuresFirst);
+    if (sure_open && !known_first && sure_work() < limit) {
       sure_open = !sure_closure_->run([&](std::uint32_t n) {
         add_to_z(n, false);
         return done() || sure_work() >= limit;

@@ -83,6 +83,23 @@ std::string long_chain() {
 }
 const std::string kLongChain = long_chain();
 
+// The relay of the schemas p_i,g_i and p_i,g_(i+1) with p_i->g_i,
+// g_i->g_(i+1) and g_(i+1)->p_i: one component, so every visit after the
+// first finds its closure known, and each test of g_i->g_(i+1) is settled
+// by two visits while the sure steps g_i->p_(i-1)->g_(i-1)->... lead away.
+std::string relay() {
+  auto g = [](int k) { return "g" + std::to_string(k); };
+  auto p = [](int k) { return "p" + std::to_string(k); };
+  std::string schemas, dependencies;
+  for (int i = 0; i < 12; ++i) {
+    schemas += p(i) + "," + g(i) + "\n" + p(i) + "," + g(i + 1) + "\n";
+    dependencies += p(i) + "->" + g(i) + "\n" + g(i) + "->" + g(i + 1) + "\n" +
+                    g(i + 1) + "->" + p(i) + "\n";
+  }
+  return schemas + "\n" + dependencies;
+}
+const std::string kRelay = relay();
+
 struct saving {
   shortcut off;
   const char* what;  // the work it saves
@@ -116,6 +133,8 @@ const saving kSavings[] = {
     // The lost tests from A all visit B,C,E with {B, C}.
     {kKeptClosures, "closures", closures, 0,
      "A,B\nB,C,E\nD,F\n\nA->B\nB->C\nC,F->E\nA->D\nA,B->D\nB,C->D"},
+    {kKnownClosuresFirst, "sure closure work", ordinary_work, 0,
+     kRelay.c_str()},
     // The visits of the cycle with {a0}, {a1}, {a2} find one closure.
     {kEquivalentNames, "closures", closures, 0,
      "a0,a1\na1,a2\na2,a3\n\na1->a0\na2->a1\na3->a2\na0->a3"},
