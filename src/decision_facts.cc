@@ -37,6 +37,8 @@ key_table find_keys(const compact_problem& p) {
   keys.key_of.resize(n_deps);
   std::vector<std::uint32_t> first_dependency;  // per key
   std::vector<std::uint64_t> key_hash;          // per key
+  first_dependency.reserve(n_deps);
+  key_hash.reserve(n_deps);
   tagged_id_table table;
   for (std::uint32_t i = 0; i < n_deps; ++i) {
     const std::uint64_t hash = hash_of(i);
@@ -144,6 +146,8 @@ decision_facts::decision_facts(const compact_problem& p)
   {
     std::vector<std::uint32_t> source_of;
     slices targets;
+    source_of.reserve(p.dependency_count());
+    targets.reserve(p.dependency_count(), p.right.items.size());
     for (std::uint32_t d = 0; d < p.dependency_count(); ++d) {
       if (!own_key(dependency_id(d))) continue;
       std::uint32_t source = kNone;

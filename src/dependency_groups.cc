@@ -88,6 +88,8 @@ group_source merge_by_left_side(const group_source& items,
   numbered_sets numbered = number_sets(items.left, name_count);
   group_source merged;
   merged.left = std::move(numbered.sets);
+  merged.right.reserve(merged.left.size(), items.right.items.size());
+  merged.quirky.reserve(merged.left.size());
   const slices members = group_by(numbered.set_of, merged.left.size());
   stamp_set seen(name_count);
   for (std::uint32_t g = 0; g < members.size(); ++g) {

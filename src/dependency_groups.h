@@ -102,6 +102,13 @@ struct group_source {
   std::vector<char> quirky;
 
   std::uint32_t size() const { return left.size(); }
+  // Room for this many items and left and right names in all.
+  void reserve(std::size_t item_count, std::size_t left_places,
+               std::size_t right_places) {
+    left.reserve(item_count, left_places);
+    right.reserve(item_count, right_places);
+    quirky.reserve(item_count);
+  }
   void add(const std::uint32_t* left_first, const std::uint32_t* left_last,
            const std::uint32_t* right_first, const std::uint32_t* right_last,
            bool is_quirky);

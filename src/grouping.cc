@@ -51,6 +51,7 @@ numbered_sets number_sets(const slices& s, std::uint32_t id_count) {
   numbered_sets out;
   slices& sets = out.sets;
   out.set_of.resize(s.size());
+  sets.reserve(s.size(), s.items.size());
   tagged_id_table table;
   auto hash_of = [&sets](std::uint32_t k) {
     return keyed_hash(sets.first(k), sets.last(k), 11);

@@ -41,6 +41,12 @@ struct slices {
   }
   void push(std::uint32_t id) { items.push_back(id); }
   void close_slice();
+  // Room for this many slices and ids in all, so that a table whose size
+  // is known ahead is filled without growing.
+  void reserve(std::size_t slice_count, std::size_t id_count) {
+    begin.reserve(slice_count + 1);
+    items.reserve(id_count);
+  }
 };
 
 // A hash of bytes keyed by a secret drawn once per run, so that no input

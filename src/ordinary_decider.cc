@@ -461,6 +461,8 @@ void ordinary_decider::build_closure_facts() {
     group_source items;
     std::vector<std::uint32_t> left, right;
     const key_table& keys = facts_.keys;
+    items.reserve(p_.dependency_count(), p_.left.items.size(),
+                  p_.right.items.size());
     for (std::uint32_t k = 0; k < keys.key_count(); ++k) {
       const std::uint32_t* first = keys.dependencies.first(k);
       const std::uint32_t* last = keys.dependencies.last(k);
@@ -547,6 +549,8 @@ void ordinary_decider::build_sure_dependencies() {
   std::size_t work = 0;
   stamp_set on_right(u_), taken(u_);
   group_source steps;
+  steps.reserve(groups_->size(), groups_->left_places(),
+                groups_->right_places());
   std::vector<std::uint32_t> gains, size_of(groups_->size());
   std::uint32_t longest = 0;
   for (std::uint32_t g = 0; g < size_of.size(); ++g) {
