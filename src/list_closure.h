@@ -130,12 +130,12 @@ class closure_probe {
   bool derives_from_rest(const std::vector<char>& s, std::uint32_t i);
 
  private:
-  // Starts a closure of X's names ranked at least floor; R's members of X
-  // are marked in in_x_.
-  // Marks x's names in in_x_, spending for them, and counts those outside E
+  // Marks X's names in in_x_, spending for them, and counts those outside E
   // and, of those, the derivable ones.
   void take_x(const std::vector<std::uint32_t>& x, std::uint32_t& outside_e,
               std::uint32_t& derivable);
+  // Starts a closure of X's names ranked at least floor. REQUIRES: take_x
+  // has marked X.
   void start(const std::vector<std::uint32_t>& x, std::uint32_t floor);
   // Runs the closure until `wanted` names of R outside X, E and below
   // floor have come in (each passed to gained), or it is complete.

@@ -221,14 +221,14 @@ void ordinary_decider::grow() {
         next.valid() ? sure_start + kSurePace * (visit_work + estimate)
                      : ~std::uint64_t{0};
     // known_closures_first: a visit whose closure is known (kept, or the
-    // last one computed) costs the schema's names and no closure, less than
-    // any sure step it could spare, and it gives everything the sure steps
-    // inside that schema give; so it goes before them, and the sure steps
-    // race only visits that compute a closure. Z* does not depend on the
-    // order. Example: in the relay of p_i,g_i and p_i,g_(i+1) with
-    // p_i->g_i, g_i->g_(i+1), g_(i+1)->p_i, the test of g_5->g_6 takes the
-    // two visits with g_5's component's closure and never walks the sure
-    // steps g_5->p_4->g_4->... down the relay.
+    // last one computed) costs the schema's names and no closure, and it
+    // gives everything the sure steps inside that schema give; so it goes
+    // before them, and the sure steps run only ahead of a visit that
+    // computes a closure (their room still counts the work of every
+    // visit). Z* does not depend on the order. Example: in the relay of p_i,g_i
+    // and p_i,g_(i+1) with p_i->g_i, g_i->g_(i+1), g_(i+1)->p_i, the test of
+    // g_5->g_6 takes the two visits with g_5's component's closure and never
+    // walks the sure steps g_5->p_4->g_4->... down the relay.
     const bool known_first = kept && options_.on(kKnownClosuresFirst);
     if (sure_open && !known_first && sure_work() < limit) {
       sure_open = !sure_closure_->run([&](std::uint32_t n) {
