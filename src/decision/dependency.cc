@@ -55,6 +55,29 @@ bool Fuggorzo(const compact_problem& p, decision_options options,
   return true;
 }
 
+bool find_lost(
+    const compact_problem& p, decision_options options,
+    const lost_dependency& lost,
+    const std::function<void(std::uint32_t, std::uint32_t)>& before_each) {
+  preservation_test test(p, options);
+  const std::vector<std::uint32_t> order = test.order();
+  std::vector<std::uint32_t> lost_ones;
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    if (before_each) before_each(k, order.size());
+    if (!test.preserves(order[k])) lost_ones.push_back(order[k]);
+  }
+  std::sort(lost_ones.begin(), lost_ones.end());
+  test.keep_z(true);
+  for (std::uint32_t k = 0; k < lost_ones.size(); ++k) {
+    if (before_each) before_each(k, lost_ones.size());
+    const bool preserved = test.preserves(lost_ones[k]);
+    assert(!preserved);
+    (void)preserved;
+    lost(lost_ones[k], test.z());
+  }
+  return lost_ones.empty();
+}
+
 bool Fuggorzo(const decomposition& R, const dependency_list& F) {
   return Fuggorzo(make_compact(R, F));
 }

@@ -83,20 +83,21 @@ class lost_dependency_writer {
 // Tests every dependency, writing the verdict and the lost ones; returns
 // the verdict.
 bool explain_lost(const compact_problem& p, answer_record* record) {
-  preservation_test test(p);
-  test.keep_z(true);
   lost_dependency_writer writer(p, record);
-  bool preserved = true;
-  {
-    progress_line progress(p.dependency_count());
-    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
-      progress.update(i);
-      if (test.preserves(i)) continue;
-      preserved = false;
-      progress.hide();
-      writer.write(i, test.z());
-    }
-  }
+  std::unique_ptr<progress_line> progress;  // one for each pass
+  const bool preserved = find_lost(
+      p, decision_options{},
+      [&](std::uint32_t i, const std::vector<std::uint32_t>& z) {
+        progress->hide();
+        writer.write(i, z);
+      },
+      [&](std::uint32_t k, std::uint32_t length) {
+        if (k == 0) {
+          progress.reset();
+          progress = std::make_unique<progress_line>(length);
+        }
+        progress->update(k);
+      });
   if (preserved) write_verdict(true);
   return preserved;
 }
