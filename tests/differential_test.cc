@@ -230,23 +230,30 @@ void same_as_model(const problem& p, const std::string& context, bool& want,
       ASSERT_EQ(got, final_z[i]) << where << "Z of dependency " << i << "\n"
                                  << show_problem(p);
     }
-    // The list of -e: the tests in the plain run's order first, so that the
-    // lost ones are tested again after others have taught the decider.
-    std::vector<std::uint32_t> lost;
-    const bool all = find_lost(
-        compact, o, [&](std::uint32_t i, const std::vector<std::uint32_t>& z) {
-          lost.push_back(i);
-          attribute_list got;
-          for (std::uint32_t n : z) got.emplace_back(compact.names.name(n));
-          std::sort(got.begin(), got.end());
-          EXPECT_EQ(got, final_z[i]) << where << "find_lost, Z of " << i << "\n"
-                                     << show_problem(p);
-        });
-    ASSERT_EQ(all, want) << where << "find_lost\n" << show_problem(p);
+    // The list of -e: the tests in the plain run's order, the Z of the lost
+    // ones kept (or, with no room, found again by tests of their own after
+    // the others have taught the decider), written in list order.
     std::vector<std::uint32_t> want_lost;
     for (std::uint32_t i = 0; i < compact.dependency_count(); ++i)
       if (!Resze(p.F[i].Y, final_z[i])) want_lost.push_back(i);
-    ASSERT_EQ(lost, want_lost) << where << "find_lost\n" << show_problem(p);
+    for (std::uint64_t room : {kDefaultRoom, std::uint64_t{0}}) {
+      std::vector<std::uint32_t> lost;
+      const bool all = find_lost(
+          compact, o,
+          [&](std::uint32_t i, const std::vector<std::uint32_t>& z) {
+            lost.push_back(i);
+            attribute_list got;
+            for (std::uint32_t n : z) got.emplace_back(compact.names.name(n));
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, final_z[i])
+                << where << "find_lost, room " << room << ", Z of " << i << "\n"
+                << show_problem(p);
+          },
+          {}, room);
+      ASSERT_EQ(all, want) << where << "find_lost\n" << show_problem(p);
+      ASSERT_EQ(lost, want_lost) << where << "find_lost, room " << room << "\n"
+                                 << show_problem(p);
+    }
   }
 }
 

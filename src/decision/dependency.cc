@@ -8,8 +8,17 @@
 #include "grouping.h"
 #include "platform.h"
 #include "reader.h"
+#include "sure_steps.h"
+#include "tuning.h"
 
 const std::vector<std::uint32_t> preservation_test::kNoZ;
+
+namespace {
+
+// A lost test whose Z find_lost did not keep.
+constexpr std::uint64_t kNotKept = ~std::uint64_t{0};
+
+}  // namespace
 
 attribute_list Linlezar(const attribute_list& U, const dependency_list& F,
                         attribute_list X) {
@@ -58,22 +67,50 @@ bool Fuggorzo(const compact_problem& p, decision_options options,
 bool find_lost(
     const compact_problem& p, decision_options options,
     const lost_dependency& lost,
-    const std::function<void(std::uint32_t, std::uint32_t)>& before_each) {
+    const std::function<void(std::uint32_t, std::uint32_t)>& before_each,
+    std::uint64_t room) {
+  // The first pass keeps the Z of its lost tests while they fit in room;
+  // the second writes them in list order, testing again those whose Z was
+  // not kept.
   preservation_test test(p, options);
+  test.keep_z(true);
   const std::vector<std::uint32_t> order = test.order();
-  std::vector<std::uint32_t> lost_ones;
+  struct lost_test {
+    std::uint32_t dependency;
+    std::uint64_t first = kNotKept, last = kNotKept;  // in kept
+  };
+  std::vector<lost_test> lost_ones;
+  std::vector<std::uint32_t> kept;
+  if (room == kDefaultRoom) room = problem_ids(p) + tuning::kKeptLostNames;
   for (std::uint32_t k = 0; k < order.size(); ++k) {
     if (before_each) before_each(k, order.size());
-    if (!test.preserves(order[k])) lost_ones.push_back(order[k]);
+    if (test.preserves(order[k])) continue;
+    lost_test t{order[k]};
+    const std::vector<std::uint32_t>& z = test.z();
+    if (kept.size() + z.size() <= room) {
+      t.first = kept.size();
+      kept.insert(kept.end(), z.begin(), z.end());
+      t.last = kept.size();
+    }
+    lost_ones.push_back(t);
   }
-  std::sort(lost_ones.begin(), lost_ones.end());
-  test.keep_z(true);
+  std::sort(lost_ones.begin(), lost_ones.end(),
+            [](const lost_test& a, const lost_test& b) {
+              return a.dependency < b.dependency;
+            });
+  std::vector<std::uint32_t> z;
   for (std::uint32_t k = 0; k < lost_ones.size(); ++k) {
     if (before_each) before_each(k, lost_ones.size());
-    const bool preserved = test.preserves(lost_ones[k]);
+    const lost_test& t = lost_ones[k];
+    if (t.first != kNotKept) {
+      z.assign(kept.begin() + t.first, kept.begin() + t.last);
+      lost(t.dependency, z);
+      continue;
+    }
+    const bool preserved = test.preserves(t.dependency);
     assert(!preserved);
     (void)preserved;
-    lost(lost_ones[k], test.z());
+    lost(t.dependency, test.z());
   }
   return lost_ones.empty();
 }

@@ -35,17 +35,22 @@ bool Fuggorzo(const compact_problem& p, decision_options options = {},
 
 // Tests every dependency of p and calls lost(i, z) for each lost one, in
 // list order, with its whole Z (see preservation_test::keep_z); returns
-// whether every one is preserved. The tests are taken first in the plain
-// run's order, where each builds on what the ones before it learnt, and
-// only the lost ones again, for their Z: a test's verdict and its Z* do not
-// depend on which tests came before it. before_each(k) comes before the
-// k-th test of either pass, with the pass's length (for a progress line).
+// whether every one is preserved. The tests are taken in the plain run's
+// order, where each builds on what the ones before it learnt, and the Z of
+// each lost one is kept, while the names kept number at most room (by
+// default the problem's ids and tuning::kKeptLostNames), to be written in
+// list order; a lost one whose Z was not kept is tested again: a test's
+// verdict and its Z* do not depend on which tests came before it.
+// before_each(k, n) comes before the k-th test of n in either pass (for a
+// progress line).
 using lost_dependency =
     std::function<void(std::uint32_t, const std::vector<std::uint32_t>&)>;
+constexpr std::uint64_t kDefaultRoom = ~std::uint64_t{0};
 bool find_lost(
     const compact_problem& p, decision_options options,
     const lost_dependency& lost,
-    const std::function<void(std::uint32_t, std::uint32_t)>& before_each = {});
+    const std::function<void(std::uint32_t, std::uint32_t)>& before_each = {},
+    std::uint64_t room = kDefaultRoom);
 
 // Reads the problem from inf (writing the echo of the transcript) and
 // decides it as above, showing a progress line while it runs long. After a

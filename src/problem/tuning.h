@@ -76,6 +76,13 @@ constexpr std::uint32_t kWordRounds = 8;
 // derivation that alternates between a few schemas needs that many.
 constexpr std::size_t kOpenClosures = 4;
 
+// A list of the lost dependencies (-e) keeps the Z of each lost test of
+// its first pass, to write them in list order after it, while the names
+// kept number at most the problem's ids and this many more (4 MiB); the Z
+// of the others is found again by a test of its own. So the list costs
+// each lost test once, in memory about the input's, however long the Z.
+constexpr std::uint64_t kKeptLostNames = std::uint64_t{1} << 20;
+
 // --- -r ---------------------------------------------------------------------
 
 // The work of finding the sure steps of -r is held to this many times the
