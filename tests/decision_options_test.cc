@@ -255,6 +255,10 @@ const saving kSavings[] = {
      kManySchemas.c_str()},
     {kOpenVisits, "closures", closures, 0, kAlternating.c_str(), false},
     {kClosedSets, "visits", visits, 0, kHub.c_str()},
+    // Every test of A->C puts E1 to E4 into Z without it.
+    {kEmptyClosureHeld, "closure work", ordinary_work, 0,
+     "A,B\nB,C\nE1,E2,E3,E4\n\n->E1\n->E2\n->E3\n->E4\nA->B\nB->C\nA->C\n"
+     "B->A,C\nC->E1\nA,E2->C"},
     {kLazyCounters, "counters", counting_work, kLocalQuirks,
      "A,B\nC,D\nE,F\nG,H\n\nC->D\nE->F\nG->H\nD,F,H->C\nA->B\nA->Q,R,\nA->QR"},
 };

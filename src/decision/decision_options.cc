@@ -25,5 +25,6 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kSchemaTrie, "schema_trie"},
     {kOpenVisits, "open_visits"},
     {kClosedSets, "closed_sets"},
+    {kEmptyClosureHeld, "empty_closure_held"},
     {kDistinguishedWords, "distinguished_words"},
 };

@@ -27,6 +27,7 @@ enum shortcut : std::uint32_t {
   kSchemaTrie = 1u << 21,
   kOpenVisits = 1u << 22,
   kClosedSets = 1u << 23,
+  kEmptyClosureHeld = 1u << 24,
   // The dispatch and the plain run (dependency.h, dependency.cc).
   kLocalQuirks = 1u << 10,
   // The counting decider (counting_decider.h, counting_closure.h).
@@ -40,9 +41,9 @@ enum shortcut : std::uint32_t {
   kDistinguishedWords = 1u << 29,
 };
 
-constexpr int kShortcutCount = 25;
-// The bits below 24, and those of the lossless-join test from 29 on.
-constexpr std::uint32_t kAllShortcuts = ((1u << 24) - 1) | kDistinguishedWords;
+constexpr int kShortcutCount = 26;
+// The bits below 25, and those of the lossless-join test from 29 on.
+constexpr std::uint32_t kAllShortcuts = ((1u << 25) - 1) | kDistinguishedWords;
 
 struct decision_options {
   std::uint32_t shortcuts = kAllShortcuts;

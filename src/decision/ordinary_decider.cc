@@ -50,6 +50,16 @@ ordinary_decider::ordinary_decider(const decision_facts& facts,
 
 ordinary_decider::~ordinary_decider() = default;
 
+const std::vector<std::uint32_t>& ordinary_decider::z() const {
+  // (empty_closure_held) The names Z holds without their being put in come
+  // after the others.
+  if (z_.held == nullptr) return z_.list;
+  whole_z_ = z_.list;
+  for (std::uint32_t n : empty_closure_)
+    if (!z_.in.contains(n)) whole_z_.push_back(n);
+  return whole_z_;
+}
+
 ordinary_decider::statistics ordinary_decider::stats() const {
   statistics s = stats_;
   if (exact_) s.work += exact_->work();
@@ -83,7 +93,17 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
     ++stats_.embedded;
     return verdict::preserved;
   }
-  build_closure_facts();
+  if (!built_) {
+    build_closure_facts();
+    // The names of Y that Z now holds are no longer wanted.
+    for (const std::uint32_t* y = p_.right.first(d.value);
+         y != p_.right.last(d.value); ++y)
+      if (z_.wanted.contains(*y) && z_.contains(*y)) {
+        z_.wanted.erase(*y);
+        --z_.missing;
+      }
+    if (z_.missing == 0) return verdict::preserved;
+  }
   if (!grown_) start_growth(p_.left.first(d.value), p_.left.last(d.value));
   const std::uint64_t visits_before = stats_.visits;
   const std::uint64_t exact_before = exact_->work();
@@ -123,7 +143,7 @@ void ordinary_decider::start_growth(const std::uint32_t* first,
     sure_closure_->clear();
     for (const std::uint32_t* x = first; x != last; ++x)
       if (*x < u_) sure_closure_->add(*x);
-  } else {
+  } else if (z_.held == nullptr) {
     for (std::uint32_t n : empty_closure_) add_to_z(n, false);
   }
   quirk_ready_ = empty_closure_quirky_;
@@ -227,7 +247,7 @@ bool ordinary_decider::begin_test(dependency_id d) {
   bool reachable = true;
   for (const std::uint32_t* y = p_.right.first(d.value);
        y != p_.right.last(d.value); ++y) {
-    if (z_.in.contains(*y) || !z_.wanted.insert(*y)) continue;
+    if (z_.contains(*y) || !z_.wanted.insert(*y)) continue;
     ++z_.missing;
     if (*y >= u_ || !facts_.derivable[*y]) reachable = false;
   }
@@ -530,7 +550,7 @@ std::uint64_t ordinary_decider::visit(schema_id s, bool kept,
       if (view.contains(*n)) part_.push_back(*n);
   }
   for (std::uint32_t n : part_)
-    if (!z_.in.contains(n)) gained_.push_back(n);
+    if (!z_.contains(n)) gained_.push_back(n);
   // Parts are kept of the closures that took work; a part of the last
   // closure, or of a cheap one, is as cheap to find again.
   if (view.kind == closure_view::fresh && options_.on(kKeptClosures) &&
@@ -596,7 +616,7 @@ std::uint64_t ordinary_decider::open(schema_id s) {
   for (const std::uint32_t* n = p_.schemas.first(s.value);
        n != p_.schemas.last(s.value); ++n) {
     if (!c.contains(*n)) continue;
-    if (!z_.in.contains(*n)) gained_.push_back(*n);
+    if (!z_.contains(*n)) gained_.push_back(*n);
     if (c.reason(*n) != kNone) learnt_right_.push_back(*n);
   }
   if (options_.on(kLearnedGains) && options_.on(kSureClosure)) learn(s, c);
@@ -619,7 +639,7 @@ std::uint64_t ordinary_decider::resume(schema_id s, open_visit& slot) {
   }
   gained_.clear();
   c.run([&](std::uint32_t n) {
-    if (facts_.holds(s.value, n) && !z_.in.contains(n)) gained_.push_back(n);
+    if (facts_.holds(s.value, n) && !z_.contains(n)) gained_.push_back(n);
     return false;
   });
   const std::uint64_t cost =
@@ -645,7 +665,7 @@ void ordinary_decider::remember(dependency_id d) {
   learnt_left_.clear();
   learnt_right_.clear();
   for (std::uint32_t x : left_)
-    if (x < u_) learnt_left_.push_back(x);
+    if (x < u_ && !z_.is_held(x)) learnt_left_.push_back(x);
   for (const std::uint32_t* y = p_.right.first(d.value);
        y != p_.right.last(d.value); ++y)
     if (z_.wanted.contains(*y) && *y < u_ &&
@@ -672,7 +692,7 @@ bool ordinary_decider::idle(schema_id s) {
   const std::uint32_t length = p_.schemas.length(s.value);
   std::uint32_t i = idle_from_.has(s.value) ? idle_from_[s.value] : 0;
   for (; i < length; ++i)
-    if (!z_.in.contains(first[i]) && gainable_[first[i]]) break;
+    if (!z_.contains(first[i]) && gainable_[first[i]]) break;
   idle_from_.set(s.value, i);
   return i == length;
 }
@@ -805,13 +825,22 @@ void ordinary_decider::find_empty_closure() {
   exact_ = std::make_unique<ordinary_closure>(
       *groups_, ordinary_closure::kReasons | ordinary_closure::kNames);
   exact_->clear();
-  in_empty_closure_.resize(u_);
+  in_empty_closure_.resize(p_.names.size());  // z_.held is asked of any name
   exact_->run([this](std::uint32_t n) {
     empty_closure_.push_back(n);
     in_empty_closure_.insert(n);
     return false;
   });
   empty_closure_quirky_ = exact_->triggered();
+  // empty_closure_held: the closure of nothing lies in every Z* (each of
+  // its names lies in some schema, whose step gives it whatever Z is), so
+  // Z holds it without its names being put in, and the steps learnt leave
+  // them out of their left sides: cl(T) = cl(T - cl({})). A test then costs
+  // nothing for them, where putting them in costs every test their number.
+  // Example: with ->e_j for a thousand names e_j of one schema, no test
+  // puts a single e_j into Z, and Y = {e_5} is in Z from the start.
+  if (!empty_closure_.empty() && options_.on(kEmptyClosureHeld))
+    z_.held = &in_empty_closure_;
 }
 
 bool ordinary_decider::bits_pay(const dependency_groups& groups) const {
@@ -902,10 +931,33 @@ bool ordinary_decider::schemas_by_trie(std::uint64_t& work) {
   return true;
 }
 
+void ordinary_decider::drop_held(group_source& steps) const {
+  // (empty_closure_held) The names every Z holds leave the steps: a step
+  // holding one on its left would wait for it in vain, and one giving only
+  // such names gives nothing.
+  group_source kept;
+  kept.reserve(steps.size(), steps.left.items.size(), steps.right.items.size());
+  std::vector<std::uint32_t> left, right;
+  auto outside = [&](const std::uint32_t* first, const std::uint32_t* last,
+                     std::vector<std::uint32_t>& out) {
+    out.clear();
+    for (const std::uint32_t* n = first; n != last; ++n)
+      if (!z_.is_held(*n)) out.push_back(*n);
+  };
+  for (std::uint32_t k = 0; k < steps.size(); ++k) {
+    outside(steps.right.first(k), steps.right.last(k), right);
+    if (right.empty()) continue;
+    outside(steps.left.first(k), steps.left.last(k), left);
+    kept.add(left.data(), left.data() + left.size(), right.data(),
+             right.data() + right.size(), steps.quirky[k] != 0);
+  }
+  steps = std::move(kept);
+}
+
 void ordinary_decider::build_sure_dependencies() {
   // The closure of the empty set lies in every Z*: each of its names lies
   // in some schema, whose closure holds it whatever Z is.
-  if (!empty_closure_.empty())
+  if (!empty_closure_.empty() && z_.held == nullptr)
     sure_->add(nullptr, nullptr, empty_closure_.data(),
                empty_closure_.data() + empty_closure_.size());
   // The sure steps of the groups (sure_steps.h), what the schemas hold
@@ -918,6 +970,7 @@ void ordinary_decider::build_sure_dependencies() {
   search_sure_steps(*groups_, schemas_, by_trie ? &inside_ : nullptr, budget,
                     work, steps, longest);
   stats_.sure_search = work;
+  if (z_.held != nullptr) drop_held(steps);
   reduce_sure_steps(steps, longest, options_.on(kReducedCover), budget, work,
                     *sure_);
   stats_.sure_groups = sure_->size();

@@ -64,9 +64,10 @@ class ordinary_decider {
 
   // Tests dependency d. With whole_z, a test that does not find d preserved
   // goes on until Z is Z*, and z() then gives it: its distinct names, in
-  // the order they came in. Undecided: the counting rules may differ here.
+  // the order they came in (those of the closure of nothing last, see
+  // empty_closure_held). Undecided: the counting rules may differ here.
   verdict test(dependency_id d, bool whole_z);
-  const std::vector<std::uint32_t>& z() const { return z_.list; }
+  const std::vector<std::uint32_t>& z() const;
 
   statistics stats() const;
 
@@ -85,6 +86,7 @@ class ordinary_decider {
   void find_empty_closure();
   bool bits_pay(const dependency_groups& groups) const;
   void build_sure_dependencies();
+  void drop_held(group_source& steps) const;
   bool trie_pays(const group_source& items);
   bool schemas_by_trie(std::uint64_t& work);
   bool inside_schemas(dependency_id d) const;
@@ -176,6 +178,7 @@ class ordinary_decider {
   // schema was left unvisited as idle.
   std::vector<std::uint32_t> left_, last_left_;
   z_names z_;
+  mutable std::vector<std::uint32_t> whole_z_;  // see z()
   bool grown_ = false;
   std::size_t cursor_ = 0;
   std::uint32_t cursor_at_ = 0;

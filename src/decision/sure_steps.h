@@ -206,14 +206,21 @@ void learn_gains(ordinary_closure& c, const std::uint32_t* first,
 // The Z of a test: its names, in the order they came in, and the names of
 // Y still missing from it.
 struct z_names {
-  stamp_set in;
+  stamp_set in;  // the names of list
   std::vector<std::uint32_t> list;
   stamp_set wanted;
   std::uint32_t missing = 0;
+  // Names every Z holds without their being put in (not in list), or none.
+  const stamp_set* held = nullptr;
 
   explicit z_names(std::uint32_t names) : in(names), wanted(names) {}
+  bool is_held(std::uint32_t n) const {
+    return held != nullptr && held->contains(n);
+  }
+  bool contains(std::uint32_t n) const { return in.contains(n) || is_held(n); }
   // Puts n into Z; returns whether it was not there.
   bool add(std::uint32_t n) {
+    if (is_held(n)) return false;
     if (!in.insert(n)) return false;
     list.push_back(n);
     if (wanted.contains(n)) --missing;
