@@ -17,7 +17,7 @@
 namespace {
 
 // The shortcuts of the lossless-join test.
-const shortcut kChaseShortcuts[] = {kDistinguishedWords};
+const shortcut kChaseShortcuts[] = {kDistinguishedWords, kProjectedClosure};
 
 // All shortcuts on, each of the test's switched off in turn, and none.
 std::vector<decision_options> configurations() {
@@ -275,6 +275,27 @@ TEST(LosslessTest, BenchmarkFamiliesAsThePlainChase) {
                           family + " " + std::to_string(n));
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Lossless families where the chase makes nearly every row distinguished
+// on nearly every name before the key row is whole: the schemas' steps
+// show the key row with no row looked up, where the chase cell by cell
+// (the one past the words' room) looks up a number of rows that grows with
+// the square of the schemas.
+TEST(LosslessTest, KeyRowShownWithoutTheTableau) {
+  for (const char* family :
+       {"chase_relay", "chase_b_chain", "chase_b_chain_wide"}) {
+    const compact_problem p = added(split_tokens(make_problem(family, 200)));
+    const std::uint64_t size =
+        p.schemas.items.size() + p.left.items.size() + p.right.items.size();
+    lossless_test cells(p, decision_options{}.without(kDistinguishedWords));
+    EXPECT_TRUE(cells.decide(true)) << family;
+    EXPECT_EQ(cells.stats().probes, 0u) << family;
+    lossless_test chase(
+        p, decision_options{}.without(kDistinguishedWords | kProjectedClosure));
+    EXPECT_TRUE(chase.decide(false)) << family;
+    EXPECT_GT(chase.stats().probes, 10 * size) << family;
   }
 }
 

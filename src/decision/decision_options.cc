@@ -26,4 +26,5 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kOpenVisits, "open_visits"},
     {kClosedSets, "closed_sets"},
     {kDistinguishedWords, "distinguished_words"},
+    {kProjectedClosure, "projected_closure"},
 };

@@ -38,11 +38,13 @@ enum shortcut : std::uint32_t {
   kWholePart = 1u << 16,
   // The lossless-join test (lossless.h).
   kDistinguishedWords = 1u << 29,
+  kProjectedClosure = 1u << 30,
 };
 
-constexpr int kShortcutCount = 25;
+constexpr int kShortcutCount = 26;
 // The bits below 24, and those of the lossless-join test from 29 on.
-constexpr std::uint32_t kAllShortcuts = ((1u << 24) - 1) | kDistinguishedWords;
+constexpr std::uint32_t kAllShortcuts =
+    ((1u << 24) - 1) | kDistinguishedWords | kProjectedClosure;
 
 struct decision_options {
   std::uint32_t shortcuts = kAllShortcuts;

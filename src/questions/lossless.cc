@@ -149,6 +149,8 @@ bool lossless_test::chase_to_verdict(bool need_tableau) {
     if (p_.schemas.length(r) == universe_size_) return true;
   const bool possible = may_be_lossless();
   if (!possible && !need_tableau) return false;
+  if (possible && options_.on(kProjectedClosure) && projections_give_key())
+    return true;
   if (options_.on(kDistinguishedWords) && words_fit()) {
     start_chase();
     if (distinguished_words()) return true;
@@ -319,7 +321,8 @@ bool lossless_test::may_be_lossless() {
   // distinguished outside the rows that hold it, and its closure is the
   // universe. Rows are tried within the budget of work.
   if (!rows_connected()) return false;
-  const std::vector<std::uint32_t> rows = key_candidates(spreading_names());
+  candidates_ = key_candidates(spreading_names());
+  const std::vector<std::uint32_t>& rows = candidates_;
   if (rows.empty()) return false;
   const dependency_groups rules = rules_giving(right_);
   ordinary_closure closure(rules);
@@ -409,6 +412,137 @@ bool lossless_test::frozen_rows_give_key() {
     if (closure_is_whole(row, closure)) return true;
   }
   return false;
+}
+
+bool lossless_test::projections_give_key() {
+  // A row r and a row s both distinguished on the names of Z within s's
+  // schema S agree on them, and so, in the chased tableau, which satisfies
+  // every rule, on their closure cl(Z ∩ S) under all the rules; s is
+  // distinguished on S, so r becomes distinguished on cl(Z ∩ S) ∩ S. From
+  // r's schema, the steps Z + (cl(Z ∩ S) ∩ S) over every schema S give
+  // names on which r is distinguished in the chase; when they give the
+  // universe, r is wholly distinguished and the decomposition lossless,
+  // without a cell of the tableau. Tried on the rows may_be_lossless found,
+  // within a budget of work of its own; else the chase decides, as exact
+  // as ever.
+  //
+  // Example: the schemas k,g0, p,g0 and p,g1 under p->g0, g0->g1 and
+  // g1->p. From k,g0: p,g0 has g0 in Z, cl(g0) = g0,g1,p, so Z gains p;
+  // p,g1 has p in Z, cl(p) = p,g0,g1, so Z gains g1: Z is the universe.
+  // The chase would first make the row p,g1 distinguished on g0, and then
+  // every row on everything.
+  //
+  // A schema is visited only when its part of Z has grown, and a visit
+  // whose part is that of the last visit goes on with its closure, left
+  // open: the names the closure gave before are there, and it runs on only
+  // for names of the schema still outside Z (cl(cl(T) + A) = cl(T + A)
+  // makes it exact). So a name of many schemas brings the closure of their
+  // common part once. Bound: each schema is visited at most once per name
+  // of it that Z takes in; a visit costs its schema and the work of its
+  // closure; the whole is held to kKeySearchWork per id of the problem, as
+  // the other searches for a key row.
+  const std::uint64_t before = work_;
+  work_ = 0;
+  const dependency_groups rules = rules_giving(right_);
+  ordinary_closure closure(rules);
+  in_z_.resize(p_.names.size());
+  marked_.resize(p_.names.size());
+  waiting_.resize(p_.schema_count());
+  part_.assign(p_.schema_count(), 0);
+  bool whole = false;
+  for (std::uint32_t row : candidates_) {
+    if (work_ >= budget_) break;
+    if (projected_closure_is_whole(row, closure)) {
+      whole = true;
+      break;
+    }
+  }
+  work_ = before;
+  return whole;
+}
+
+bool lossless_test::projected_closure_is_whole(std::uint32_t row,
+                                               ordinary_closure& closure) {
+  for (std::uint32_t s : touched_) part_[s] = 0;
+  touched_.clear();
+  to_visit_.clear();
+  waiting_.clear();
+  in_z_.clear();
+  z_size_ = 0;
+  kept_start_.clear();
+  kept_complete_ = false;
+  closure.clear();
+  for (const std::uint32_t* n = p_.schemas.first(row);
+       n != p_.schemas.last(row); ++n)
+    add_to_projected(*n);
+  while (!to_visit_.empty() && z_size_ < universe_size_ && work_ < budget_) {
+    const std::uint32_t s = to_visit_.back();
+    to_visit_.pop_back();
+    waiting_.erase(s);
+    visit_projection(s, closure);
+  }
+  return z_size_ == universe_size_;
+}
+
+void lossless_test::add_to_projected(std::uint32_t name) {
+  if (!in_z_.insert(name)) return;
+  ++z_size_;
+  work_ += rows_of_.count(name) + 1;
+  for (const std::uint32_t* s = rows_of_.first(name); s != rows_of_.last(name);
+       ++s) {
+    if (part_[*s]++ == 0) touched_.push_back(*s);
+    if (part_[*s] < p_.schemas.length(*s) && waiting_.insert(*s))
+      to_visit_.push_back(*s);
+  }
+}
+
+void lossless_test::visit_projection(std::uint32_t schema,
+                                     ordinary_closure& closure) {
+  const std::uint32_t* first = p_.schemas.first(schema);
+  const std::uint32_t* last = p_.schemas.last(schema);
+  if (part_[schema] == p_.schemas.length(schema)) return;
+  work_ += p_.schemas.length(schema);
+  start_.clear();
+  marked_.clear();
+  for (const std::uint32_t* n = first; n != last; ++n)
+    if (in_z_.contains(*n)) {
+      start_.push_back(*n);
+      marked_.insert(*n);
+    }
+  const bool same =
+      kept_start_.size() == start_.size() &&
+      std::all_of(kept_start_.begin(), kept_start_.end(),
+                  [this](std::uint32_t n) { return marked_.contains(n); });
+  if (!same) {
+    const std::uint64_t cleared = closure.work();
+    closure.clear();
+    for (std::uint32_t n : start_) closure.add(n);
+    kept_start_.swap(start_);
+    kept_complete_ = false;
+    work_ += closure.work() - cleared;
+  }
+  // The names of the schema outside Z: those the closure holds come in at
+  // once; the closure runs on for the others, marked, until it holds them
+  // all or is complete.
+  marked_.clear();
+  std::uint32_t wanted = 0;
+  for (const std::uint32_t* n = first; n != last; ++n) {
+    if (in_z_.contains(*n)) continue;
+    if (closure.contains(*n)) {
+      add_to_projected(*n);
+    } else {
+      marked_.insert(*n);
+      ++wanted;
+    }
+  }
+  if (wanted == 0 || kept_complete_) return;
+  const std::uint64_t ran = closure.work();
+  kept_complete_ = closure.run([&](std::uint32_t y) {
+    if (!marked_.contains(y)) return false;
+    add_to_projected(y);
+    return --wanted == 0;
+  });
+  work_ += closure.work() - ran;
 }
 
 std::vector<std::uint32_t> lossless_test::key_candidates(
