@@ -436,15 +436,21 @@ bool lossless_test::projections_give_key() {
   // whose part is that of the last visit goes on with its closure, left
   // open: the names the closure gave before are there, and it runs on only
   // for names of the schema still outside Z (cl(cl(T) + A) = cl(T + A)
-  // makes it exact). So a name of many schemas brings the closure of their
-  // common part once. Bound: each schema is visited at most once per name
-  // of it that Z takes in; a visit costs its schema and the work of its
-  // closure; the whole is held to kKeySearchWork per id of the problem, as
-  // the other searches for a key row.
+  // makes it exact). Parts are the same when they hold the same components
+  // of the graph of the rules with one left name (x->y an edge from x to
+  // each y): names of one component each hold the others in their
+  // closure, so that parts with the same components have one closure. So a
+  // name of many schemas brings the closure of their common part once, and
+  // so does a cycle of rules a2->a1, a3->a2, ..., a1->an over the schemas
+  // a1,a2, a2,a3, ... whose parts are one name each. Bound: each schema is
+  // visited at most once per name of it that Z takes in; a visit costs its
+  // schema and the work of its closure; the whole is held to kKeySearchWork per
+  // id of the problem, as the other searches for a key row.
   const std::uint64_t before = work_;
   work_ = 0;
   const dependency_groups rules = rules_giving(right_);
   ordinary_closure closure(rules);
+  find_equivalent_names();
   in_z_.resize(p_.names.size());
   marked_.resize(p_.names.size());
   waiting_.resize(p_.schema_count());
@@ -502,24 +508,22 @@ void lossless_test::visit_projection(std::uint32_t schema,
   const std::uint32_t* last = p_.schemas.last(schema);
   if (part_[schema] == p_.schemas.length(schema)) return;
   work_ += p_.schemas.length(schema);
+  // The part's components, once each.
   start_.clear();
   marked_.clear();
   for (const std::uint32_t* n = first; n != last; ++n)
-    if (in_z_.contains(*n)) {
-      start_.push_back(*n);
-      marked_.insert(*n);
-    }
+    if (in_z_.contains(*n) && marked_.insert(component_[*n]))
+      start_.push_back(component_[*n]);
   const bool same =
       kept_start_.size() == start_.size() &&
       std::all_of(kept_start_.begin(), kept_start_.end(),
-                  [this](std::uint32_t n) { return marked_.contains(n); });
+                  [this](std::uint32_t c) { return marked_.contains(c); });
   if (!same) {
-    const std::uint64_t cleared = closure.work();
     closure.clear();
-    for (std::uint32_t n : start_) closure.add(n);
+    for (const std::uint32_t* n = first; n != last; ++n)
+      if (in_z_.contains(*n)) closure.add(*n);
     kept_start_.swap(start_);
     kept_complete_ = false;
-    work_ += closure.work() - cleared;
   }
   // The names of the schema outside Z: those the closure holds come in at
   // once; the closure runs on for the others, marked, until it holds them
@@ -543,6 +547,68 @@ void lossless_test::visit_projection(std::uint32_t schema,
     return --wanted == 0;
   });
   work_ += closure.work() - ran;
+}
+
+void lossless_test::find_equivalent_names() {
+  // Tarjan's strongly connected components, without recursion, over the
+  // edges x->y of the rules whose left side is x alone; a component is
+  // numbered by its first name to close.
+  const std::uint32_t names = p_.names.size();
+  std::vector<std::uint32_t> first_edge(names + 1, 0), edges;
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    if (left_.length(rule) == 1)
+      first_edge[*left_.first(rule)] += right_.length(rule);
+  for (std::uint32_t n = 0, at = 0; n <= names; ++n) {
+    const std::uint32_t count = first_edge[n];
+    first_edge[n] = at;
+    at += count;
+  }
+  edges.resize(first_edge[names]);
+  std::vector<std::uint32_t> fill(first_edge.begin(), first_edge.end() - 1);
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    if (left_.length(rule) == 1)
+      for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
+           ++y)
+        edges[fill[*left_.first(rule)]++] = *y;
+  component_.assign(names, kNone);
+  std::vector<std::uint32_t> order(names, kNone), low(names, 0), next(names, 0);
+  std::vector<std::uint32_t> stack, path;
+  std::vector<char> on_stack(names, 0);
+  std::uint32_t counter = 0;
+  for (std::uint32_t root = 0; root < names; ++root) {
+    if (order[root] != kNone) continue;
+    path.push_back(root);
+    order[root] = low[root] = counter++;
+    next[root] = first_edge[root];
+    stack.push_back(root);
+    on_stack[root] = 1;
+    while (!path.empty()) {
+      const std::uint32_t v = path.back();
+      if (next[v] < first_edge[v + 1]) {
+        const std::uint32_t w = edges[next[v]++];
+        if (order[w] == kNone) {
+          order[w] = low[w] = counter++;
+          next[w] = first_edge[w];
+          stack.push_back(w);
+          on_stack[w] = 1;
+          path.push_back(w);
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      for (std::uint32_t w = kNone; w != v;) {
+        w = stack.back();
+        stack.pop_back();
+        on_stack[w] = 0;
+        component_[w] = v;
+      }
+    }
+  }
+  work_ += names + edges.size();
 }
 
 std::vector<std::uint32_t> lossless_test::key_candidates(

@@ -89,6 +89,7 @@ class lossless_test {
   bool projected_closure_is_whole(std::uint32_t row, ordinary_closure& closure);
   void visit_projection(std::uint32_t schema, ordinary_closure& closure);
   void add_to_projected(std::uint32_t name);
+  void find_equivalent_names();
   std::vector<char> spreading_names();
   // Whether some row holds also and every name of [first, last).
   bool some_row_holds(const std::uint32_t* first, const std::uint32_t* last,
@@ -165,6 +166,9 @@ class lossless_test {
   std::vector<std::uint32_t> kept_start_, start_;
   stamp_set marked_;
   bool kept_complete_ = false;
+  // Per name, its component in the graph of the rules of one left name to
+  // their right names: names of one component have one closure.
+  std::vector<std::uint32_t> component_;
 
   // The dependencies as rules: per distinct left side within the universe
   // (names by increasing id), the right names in the universe outside it;
