@@ -276,6 +276,10 @@ const chase_saving kChaseSavings[] = {
     // the chase cell by cell looks rows up.
     {kProjectedClosure, "k,g0\np,g0\np,g1\n\np->g0\ng0->g1\ng1->p",
      kDistinguishedWords},
+    // Only w,q,y holds q, and its closure does not hold g0,g1: no row holds
+    // k, w and every name that never spreads, so no chase is needed.
+    {kHolderClosures,
+     "k,g0,w\np,g0\np,g1\nw,q,y\n\np->g0\ng0->g1\ng1->p\ng0,g1->q\nq->y"},
 };
 
 TEST(DecisionOptions, EachShortcutSavesWhatItIsFor) {

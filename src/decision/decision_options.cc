@@ -27,4 +27,5 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kClosedSets, "closed_sets"},
     {kDistinguishedWords, "distinguished_words"},
     {kProjectedClosure, "projected_closure"},
+    {kHolderClosures, "holder_closures"},
 };

@@ -39,12 +39,13 @@ enum shortcut : std::uint32_t {
   // The lossless-join test (lossless.h).
   kDistinguishedWords = 1u << 29,
   kProjectedClosure = 1u << 30,
+  kHolderClosures = 1u << 31,
 };
 
-constexpr int kShortcutCount = 26;
+constexpr int kShortcutCount = 27;
 // The bits below 24, and those of the lossless-join test from 29 on.
-constexpr std::uint32_t kAllShortcuts =
-    ((1u << 24) - 1) | kDistinguishedWords | kProjectedClosure;
+constexpr std::uint32_t kAllShortcuts = ((1u << 24) - 1) | kDistinguishedWords |
+                                        kProjectedClosure | kHolderClosures;
 
 struct decision_options {
   std::uint32_t shortcuts = kAllShortcuts;

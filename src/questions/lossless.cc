@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "grouping.h"
 #include "tuning.h"
@@ -343,18 +344,74 @@ std::vector<char> lossless_test::spreading_names() {
   std::vector<char> gained(p_.names.size(), 0), spreads(p_.names.size(), 0);
   for (std::uint32_t n : right_.items) gained[n] = 1;
   std::vector<std::uint32_t> fixed;
+  std::unique_ptr<dependency_groups> rules;
+  std::unique_ptr<ordinary_closure> closure;
+  if (options_.on(kHolderClosures)) {
+    rules = std::make_unique<dependency_groups>(rules_giving(right_));
+    closure = std::make_unique<ordinary_closure>(*rules);
+    marked_.resize(p_.names.size());
+  }
+  std::uint64_t holder_work = 0;
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     fixed.clear();
     for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x)
       if (!gained[*x]) fixed.push_back(*x);
     for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
-         ++y)
-      if (!spreads[*y])
-        spreads[*y] =
-            fixed.empty() || work_ >= budget_ ||
-            some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
+         ++y) {
+      if (spreads[*y]) continue;
+      spreads[*y] =
+          fixed.empty() || work_ >= budget_ ||
+          some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
+      if (spreads[*y] && closure != nullptr && holder_work < budget_)
+        spreads[*y] = holder_closure_holds(rule, *y, *closure, holder_work);
+    }
   }
   return spreads;
+}
+
+bool lossless_test::holder_closure_holds(std::uint32_t rule, std::uint32_t y,
+                                         ordinary_closure& closure,
+                                         std::uint64_t& work) {
+  // A row's cell off its schema stops being a symbol of its own only
+  // through a rule whose left side it shares with another row, so only
+  // within the closure of the row's schema; and a row that does not hold y
+  // becomes distinguished on y only once a row that holds y, the first
+  // to, shares a left side of a rule that gives y. So y spreads through
+  // the rule only when the closure of the schema of some row that holds y
+  // holds the rule's left side. Each closure stops once it holds it; its
+  // work is held to a budget of its own, past which y spreads.
+  //
+  // Example: the schemas k,g0,w, p,g0, p,g1 and w,q,y under p->g0,
+  // g0->g1, g1->p, g0,g1->q and q->y: only w,q,y holds q, and its closure
+  // w,q,y does not hold g0,g1, so no row but w,q,y is ever distinguished
+  // on q, and no row holds k, w and q: the decomposition is lossy, with no
+  // chase.
+  const std::uint32_t left = left_.length(rule);
+  if (left == 0) return true;
+  // A row that holds the left side and y: its closure holds the left side.
+  set_.assign(1, y);
+  set_.insert(set_.end(), left_.first(rule), left_.last(rule));
+  if (rows_of_.some_holds_all(set_.data(), set_.data() + set_.size(), work))
+    return true;
+  for (const std::uint32_t* s = rows_of_.first(y); s != rows_of_.last(y); ++s) {
+    if (work >= budget_) return true;
+    const std::uint64_t before = closure.work();
+    closure.clear();
+    marked_.clear();
+    for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x)
+      marked_.insert(*x);
+    std::uint32_t missing = left;
+    for (const std::uint32_t* n = p_.schemas.first(*s);
+         n != p_.schemas.last(*s); ++n)
+      if (closure.add(*n) && marked_.contains(*n)) --missing;
+    if (missing != 0)
+      closure.run([&](std::uint32_t n) {
+        return marked_.contains(n) && --missing == 0;
+      });
+    work += closure.work() - before + p_.schemas.length(*s) + left + 1;
+    if (missing == 0) return true;
+  }
+  return false;
 }
 
 bool lossless_test::some_row_holds(const std::uint32_t* first,

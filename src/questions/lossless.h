@@ -50,8 +50,8 @@ class cell_map {
 class lossless_test {
  public:
   // The problem must outlive the test. The shortcuts of options that the
-  // test takes (kDistinguishedWords, kProjectedClosure) only save
-  // work.
+  // test takes (kDistinguishedWords, kProjectedClosure,
+  // kHolderClosures) only save work.
   explicit lossless_test(const compact_problem& p,
                          decision_options options = {});
 
@@ -91,6 +91,8 @@ class lossless_test {
   void add_to_projected(std::uint32_t name);
   void find_equivalent_names();
   std::vector<char> spreading_names();
+  bool holder_closure_holds(std::uint32_t rule, std::uint32_t y,
+                            ordinary_closure& closure, std::uint64_t& work);
   // Whether some row holds also and every name of [first, last).
   bool some_row_holds(const std::uint32_t* first, const std::uint32_t* last,
                       std::uint32_t also);
