@@ -13,6 +13,7 @@ std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
   return std::uint64_t{row} << 32 | column;
 }
 
+using tuning::kHolderClosureWork;
 using tuning::kKeySearchWork;
 using tuning::kSpareWords;
 
@@ -73,6 +74,7 @@ lossless_test::lossless_test(const compact_problem& p, decision_options options)
   build_rules();
   budget_ = kKeySearchWork * (p.schemas.items.size() + left_.items.size() +
                               right_.items.size() + p.schema_count());
+  holder_budget_ = budget_ / kKeySearchWork * kHolderClosureWork;
 }
 
 void lossless_test::build_rules() {
@@ -362,7 +364,7 @@ std::vector<char> lossless_test::spreading_names() {
       spreads[*y] =
           fixed.empty() || work_ >= budget_ ||
           some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
-      if (spreads[*y] && closure != nullptr && holder_work < budget_)
+      if (spreads[*y] && closure != nullptr && holder_work < holder_budget_)
         spreads[*y] = holder_closure_holds(rule, *y, *closure, holder_work);
     }
   }
@@ -378,8 +380,9 @@ bool lossless_test::holder_closure_holds(std::uint32_t rule, std::uint32_t y,
   // becomes distinguished on y only once a row that holds y, the first
   // to, shares a left side of a rule that gives y. So y spreads through
   // the rule only when the closure of the schema of some row that holds y
-  // holds the rule's left side. Each closure stops once it holds it; its
-  // work is held to a budget of its own, past which y spreads.
+  // holds the rule's left side. Each closure stops once it holds it; their
+  // work is held to kHolderClosureWork per id of the problem, past which y
+  // spreads.
   //
   // Example: the schemas k,g0,w, p,g0, p,g1 and w,q,y under p->g0,
   // g0->g1, g1->p, g0,g1->q and q->y: only w,q,y holds q, and its closure
@@ -394,7 +397,7 @@ bool lossless_test::holder_closure_holds(std::uint32_t rule, std::uint32_t y,
   if (rows_of_.some_holds_all(set_.data(), set_.data() + set_.size(), work))
     return true;
   for (const std::uint32_t* s = rows_of_.first(y); s != rows_of_.last(y); ++s) {
-    if (work >= budget_) return true;
+    if (work >= holder_budget_) return true;
     const std::uint64_t before = closure.work();
     closure.clear();
     marked_.clear();

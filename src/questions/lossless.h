@@ -150,6 +150,8 @@ class lossless_test {
   std::vector<char> in_universe_;
   // Work of the searches for a key row before the chase, and its limit.
   std::uint64_t work_ = 0, budget_ = 0;
+  // The limit of the work of holder_closure_holds.
+  std::uint64_t holder_budget_ = 0;
   schema_holders rows_of_;          // per name, the rows that hold it
   std::vector<std::uint32_t> set_;  // some_row_holds's set
   // The rows that may be wholly distinguished, as may_be_lossless found
