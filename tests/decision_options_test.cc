@@ -268,19 +268,30 @@ const saving kSavings[] = {
 struct chase_saving {
   shortcut off;
   const char* problem;
+  std::uint32_t also_off = 0;  // switched off in both runs
 };
 
 const chase_saving kChaseSavings[] = {
     // The distinguished steps alone make k,g0 whole, though no step of it
     // lies inside one schema.
-    {kDistinguishedWords, "k,g0\np,g0\np,g1\n\np->g0\ng0->g1\ng1->p"},
+    {kDistinguishedWords, "k,g0\np,g0\np,g1\n\np->g0\ng0->g1\ng1->p",
+     kProjectedClosure},
+    // So do the schemas' steps from k,g0, with no row looked up, where
+    // the chase cell by cell looks rows up.
+    {kProjectedClosure, "k,g0\np,g0\np,g1\n\np->g0\ng0->g1\ng1->p",
+     kDistinguishedWords},
+    // Only w,q,y holds q, and its closure does not hold g0,g1: no row holds
+    // k, w and every name that never spreads, so no chase is needed.
+    {kHolderClosures,
+     "k,g0,w\np,g0\np,g1\nw,q,y\n\np->g0\ng0->g1\ng1->p\ng0,g1->q\nq->y"},
 };
 
 TEST(DecisionOptions, EachShortcutSavesWhatItIsFor) {
   std::set<std::uint32_t> shown;
   for (const chase_saving& s : kChaseSavings) {
     const compact_problem p = added(split_tokens(s.problem));
-    lossless_test fast(p), slow(p, decision_options{}.without(s.off));
+    const decision_options with = decision_options{}.without(s.also_off);
+    lossless_test fast(p, with), slow(p, with.without(s.off));
     std::string name;
     for (const shortcut_name& n : kShortcutNames)
       if (n.bit == s.off) name = n.name;

@@ -17,7 +17,8 @@
 namespace {
 
 // The shortcuts of the lossless-join test.
-const shortcut kChaseShortcuts[] = {kDistinguishedWords};
+const shortcut kChaseShortcuts[] = {kDistinguishedWords, kProjectedClosure,
+                                    kHolderClosures};
 
 // All shortcuts on, each of the test's switched off in turn, and none.
 std::vector<decision_options> configurations() {
@@ -275,6 +276,41 @@ TEST(LosslessTest, BenchmarkFamiliesAsThePlainChase) {
                           family + " " + std::to_string(n));
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Families where the chase makes nearly every row distinguished on nearly
+// every name: lossless ones, where the schemas' steps show the key row, and
+// chase_relay made lossy by a name q that never leaves its schema w,q,y,
+// where the closure of w,q,y shows that q never spreads. Neither looks up
+// a row, where the chase cell by cell (the one past the words' room) looks
+// up a number of rows that grows with the square of the schemas.
+TEST(LosslessTest, VerdictWithoutTheTableau) {
+  std::string guarded = make_problem("chase_relay", 200);
+  guarded.replace(0, 5, "k,g0,w\n");
+  guarded.insert(guarded.find("\n\n") + 1, "w,q,y\n");
+  guarded += "g1,g2->q\nq->y\n";
+  const struct {
+    std::string what, problem;
+    bool lossless;
+  } cases[] = {
+      {"chase_relay", make_problem("chase_relay", 200), true},
+      {"chase_b_chain", make_problem("chase_b_chain", 200), true},
+      {"chase_b_chain_wide", make_problem("chase_b_chain_wide", 200), true},
+      {"chase_relay guarded", guarded, false},
+  };
+  for (const auto& c : cases) {
+    const compact_problem p = added(split_tokens(c.problem));
+    const std::uint64_t size =
+        p.schemas.items.size() + p.left.items.size() + p.right.items.size();
+    lossless_test cells(p, decision_options{}.without(kDistinguishedWords));
+    EXPECT_EQ(cells.decide(false), c.lossless) << c.what;
+    EXPECT_EQ(cells.stats().probes, 0u) << c.what;
+    lossless_test chase(
+        p, decision_options{}.without(kDistinguishedWords | kProjectedClosure |
+                                      kHolderClosures));
+    EXPECT_EQ(chase.decide(false), c.lossless) << c.what;
+    EXPECT_GT(chase.stats().probes, 10 * size) << c.what;
   }
 }
 

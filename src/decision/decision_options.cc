@@ -27,4 +27,6 @@ const shortcut_name kShortcutNames[kShortcutCount] = {
     {kClosedSets, "closed_sets"},
     {kEmptyClosureHeld, "empty_closure_held"},
     {kDistinguishedWords, "distinguished_words"},
+    {kProjectedClosure, "projected_closure"},
+    {kHolderClosures, "holder_closures"},
 };

@@ -39,11 +39,14 @@ enum shortcut : std::uint32_t {
   kWholePart = 1u << 16,
   // The lossless-join test (lossless.h).
   kDistinguishedWords = 1u << 29,
+  kProjectedClosure = 1u << 30,
+  kHolderClosures = 1u << 31,
 };
 
-constexpr int kShortcutCount = 26;
+constexpr int kShortcutCount = 28;
 // The bits below 25, and those of the lossless-join test from 29 on.
-constexpr std::uint32_t kAllShortcuts = ((1u << 25) - 1) | kDistinguishedWords;
+constexpr std::uint32_t kAllShortcuts = ((1u << 25) - 1) | kDistinguishedWords |
+                                        kProjectedClosure | kHolderClosures;
 
 struct decision_options {
   std::uint32_t shortcuts = kAllShortcuts;

@@ -112,6 +112,11 @@ constexpr std::uint64_t kKeySearchWork = 8;
 // this many more (1 MiB).
 constexpr std::uint64_t kSpareWords = std::uint64_t{1} << 17;
 
+// The work the closures of the schemas that hold a name, looked at to tell
+// whether the name spreads, may take per id of the problem: they only
+// spare the chase where a name is held by few schemas of small closures.
+constexpr std::uint64_t kHolderClosureWork = 4;
+
 // --- -n, -p, -s: thresholds -----------------------------------------------
 
 // The work that the bound on the number of keys may take, per name of R and

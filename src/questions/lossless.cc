@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "grouping.h"
 #include "tuning.h"
@@ -12,6 +13,7 @@ std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
   return std::uint64_t{row} << 32 | column;
 }
 
+using tuning::kHolderClosureWork;
 using tuning::kKeySearchWork;
 using tuning::kSpareWords;
 
@@ -72,6 +74,7 @@ lossless_test::lossless_test(const compact_problem& p, decision_options options)
   build_rules();
   budget_ = kKeySearchWork * (p.schemas.items.size() + left_.items.size() +
                               right_.items.size() + p.schema_count());
+  holder_budget_ = budget_ / kKeySearchWork * kHolderClosureWork;
 }
 
 void lossless_test::build_rules() {
@@ -149,6 +152,8 @@ bool lossless_test::chase_to_verdict(bool need_tableau) {
     if (p_.schemas.length(r) == universe_size_) return true;
   const bool possible = may_be_lossless();
   if (!possible && !need_tableau) return false;
+  if (possible && options_.on(kProjectedClosure) && projections_give_key())
+    return true;
   if (options_.on(kDistinguishedWords) && words_fit()) {
     start_chase();
     if (distinguished_words()) return true;
@@ -319,7 +324,8 @@ bool lossless_test::may_be_lossless() {
   // distinguished outside the rows that hold it, and its closure is the
   // universe. Rows are tried within the budget of work.
   if (!rows_connected()) return false;
-  const std::vector<std::uint32_t> rows = key_candidates(spreading_names());
+  candidates_ = key_candidates(spreading_names());
+  const std::vector<std::uint32_t>& rows = candidates_;
   if (rows.empty()) return false;
   const dependency_groups rules = rules_giving(right_);
   ordinary_closure closure(rules);
@@ -340,18 +346,75 @@ std::vector<char> lossless_test::spreading_names() {
   std::vector<char> gained(p_.names.size(), 0), spreads(p_.names.size(), 0);
   for (std::uint32_t n : right_.items) gained[n] = 1;
   std::vector<std::uint32_t> fixed;
+  std::unique_ptr<dependency_groups> rules;
+  std::unique_ptr<ordinary_closure> closure;
+  if (options_.on(kHolderClosures)) {
+    rules = std::make_unique<dependency_groups>(rules_giving(right_));
+    closure = std::make_unique<ordinary_closure>(*rules);
+    marked_.resize(p_.names.size());
+  }
+  std::uint64_t holder_work = 0;
   for (std::uint32_t rule = 0; rule < left_.size(); ++rule) {
     fixed.clear();
     for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x)
       if (!gained[*x]) fixed.push_back(*x);
     for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
-         ++y)
-      if (!spreads[*y])
-        spreads[*y] =
-            fixed.empty() || work_ >= budget_ ||
-            some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
+         ++y) {
+      if (spreads[*y]) continue;
+      spreads[*y] =
+          fixed.empty() || work_ >= budget_ ||
+          some_row_holds(fixed.data(), fixed.data() + fixed.size(), *y);
+      if (spreads[*y] && closure != nullptr && holder_work < holder_budget_)
+        spreads[*y] = holder_closure_holds(rule, *y, *closure, holder_work);
+    }
   }
   return spreads;
+}
+
+bool lossless_test::holder_closure_holds(std::uint32_t rule, std::uint32_t y,
+                                         ordinary_closure& closure,
+                                         std::uint64_t& work) {
+  // A row's cell off its schema stops being a symbol of its own only
+  // through a rule whose left side it shares with another row, so only
+  // within the closure of the row's schema; and a row that does not hold y
+  // becomes distinguished on y only once a row that holds y, the first
+  // to, shares a left side of a rule that gives y. So y spreads through
+  // the rule only when the closure of the schema of some row that holds y
+  // holds the rule's left side. Each closure stops once it holds it; their
+  // work is held to kHolderClosureWork per id of the problem, past which y
+  // spreads.
+  //
+  // Example: the schemas k,g0,w, p,g0, p,g1 and w,q,y under p->g0,
+  // g0->g1, g1->p, g0,g1->q and q->y: only w,q,y holds q, and its closure
+  // w,q,y does not hold g0,g1, so no row but w,q,y is ever distinguished
+  // on q, and no row holds k, w and q: the decomposition is lossy, with no
+  // chase.
+  const std::uint32_t left = left_.length(rule);
+  if (left == 0) return true;
+  // A row that holds the left side and y: its closure holds the left side.
+  set_.assign(1, y);
+  set_.insert(set_.end(), left_.first(rule), left_.last(rule));
+  if (rows_of_.some_holds_all(set_.data(), set_.data() + set_.size(), work))
+    return true;
+  for (const std::uint32_t* s = rows_of_.first(y); s != rows_of_.last(y); ++s) {
+    if (work >= holder_budget_) return true;
+    const std::uint64_t before = closure.work();
+    closure.clear();
+    marked_.clear();
+    for (const std::uint32_t* x = left_.first(rule); x != left_.last(rule); ++x)
+      marked_.insert(*x);
+    std::uint32_t missing = left;
+    for (const std::uint32_t* n = p_.schemas.first(*s);
+         n != p_.schemas.last(*s); ++n)
+      if (closure.add(*n) && marked_.contains(*n)) --missing;
+    if (missing != 0)
+      closure.run([&](std::uint32_t n) {
+        return marked_.contains(n) && --missing == 0;
+      });
+    work += closure.work() - before + p_.schemas.length(*s) + left + 1;
+    if (missing == 0) return true;
+  }
+  return false;
 }
 
 bool lossless_test::some_row_holds(const std::uint32_t* first,
@@ -409,6 +472,203 @@ bool lossless_test::frozen_rows_give_key() {
     if (closure_is_whole(row, closure)) return true;
   }
   return false;
+}
+
+bool lossless_test::projections_give_key() {
+  // A row r and a row s both distinguished on the names of Z within s's
+  // schema S agree on them, and so, in the chased tableau, which satisfies
+  // every rule, on their closure cl(Z ∩ S) under all the rules; s is
+  // distinguished on S, so r becomes distinguished on cl(Z ∩ S) ∩ S. From
+  // r's schema, the steps Z + (cl(Z ∩ S) ∩ S) over every schema S give
+  // names on which r is distinguished in the chase; when they give the
+  // universe, r is wholly distinguished and the decomposition lossless,
+  // without a cell of the tableau. Tried on the rows may_be_lossless found,
+  // within a budget of work of its own; else the chase decides, as exact
+  // as ever.
+  //
+  // Example: the schemas k,g0, p,g0 and p,g1 under p->g0, g0->g1 and
+  // g1->p. From k,g0: p,g0 has g0 in Z, cl(g0) = g0,g1,p, so Z gains p;
+  // p,g1 has p in Z, cl(p) = p,g0,g1, so Z gains g1: Z is the universe.
+  // The chase would first make the row p,g1 distinguished on g0, and then
+  // every row on everything.
+  //
+  // A schema is visited only when its part of Z has grown, and a visit
+  // whose part is that of the last visit goes on with its closure, left
+  // open: the names the closure gave before are there, and it runs on only
+  // for names of the schema still outside Z (cl(cl(T) + A) = cl(T + A)
+  // makes it exact). Parts are the same when they hold the same components
+  // of the graph of the rules with one left name (x->y an edge from x to
+  // each y): names of one component each hold the others in their
+  // closure, so that parts with the same components have one closure. So a
+  // name of many schemas brings the closure of their common part once, and
+  // so does a cycle of rules a2->a1, a3->a2, ..., a1->an over the schemas
+  // a1,a2, a2,a3, ... whose parts are one name each. Bound: each schema is
+  // visited at most once per name of it that Z takes in; a visit costs its
+  // schema and the work of its closure; the whole is held to kKeySearchWork per
+  // id of the problem, as the other searches for a key row.
+  const std::uint64_t before = work_;
+  work_ = 0;
+  const dependency_groups rules = rules_giving(right_);
+  ordinary_closure closure(rules);
+  find_equivalent_names();
+  in_z_.resize(p_.names.size());
+  marked_.resize(p_.names.size());
+  waiting_.resize(p_.schema_count());
+  part_.assign(p_.schema_count(), 0);
+  bool whole = false;
+  for (std::uint32_t row : candidates_) {
+    if (work_ >= budget_) break;
+    if (projected_closure_is_whole(row, closure)) {
+      whole = true;
+      break;
+    }
+  }
+  work_ = before;
+  return whole;
+}
+
+bool lossless_test::projected_closure_is_whole(std::uint32_t row,
+                                               ordinary_closure& closure) {
+  for (std::uint32_t s : touched_) part_[s] = 0;
+  touched_.clear();
+  to_visit_.clear();
+  waiting_.clear();
+  in_z_.clear();
+  z_size_ = 0;
+  kept_start_.clear();
+  kept_complete_ = false;
+  closure.clear();
+  for (const std::uint32_t* n = p_.schemas.first(row);
+       n != p_.schemas.last(row); ++n)
+    add_to_projected(*n);
+  while (!to_visit_.empty() && z_size_ < universe_size_ && work_ < budget_) {
+    const std::uint32_t s = to_visit_.back();
+    to_visit_.pop_back();
+    waiting_.erase(s);
+    visit_projection(s, closure);
+  }
+  return z_size_ == universe_size_;
+}
+
+void lossless_test::add_to_projected(std::uint32_t name) {
+  if (!in_z_.insert(name)) return;
+  ++z_size_;
+  work_ += rows_of_.count(name) + 1;
+  for (const std::uint32_t* s = rows_of_.first(name); s != rows_of_.last(name);
+       ++s) {
+    if (part_[*s]++ == 0) touched_.push_back(*s);
+    if (part_[*s] < p_.schemas.length(*s) && waiting_.insert(*s))
+      to_visit_.push_back(*s);
+  }
+}
+
+void lossless_test::visit_projection(std::uint32_t schema,
+                                     ordinary_closure& closure) {
+  const std::uint32_t* first = p_.schemas.first(schema);
+  const std::uint32_t* last = p_.schemas.last(schema);
+  if (part_[schema] == p_.schemas.length(schema)) return;
+  work_ += p_.schemas.length(schema);
+  // The part's components, once each.
+  start_.clear();
+  marked_.clear();
+  for (const std::uint32_t* n = first; n != last; ++n)
+    if (in_z_.contains(*n) && marked_.insert(component_[*n]))
+      start_.push_back(component_[*n]);
+  const bool same =
+      kept_start_.size() == start_.size() &&
+      std::all_of(kept_start_.begin(), kept_start_.end(),
+                  [this](std::uint32_t c) { return marked_.contains(c); });
+  if (!same) {
+    closure.clear();
+    for (const std::uint32_t* n = first; n != last; ++n)
+      if (in_z_.contains(*n)) closure.add(*n);
+    kept_start_.swap(start_);
+    kept_complete_ = false;
+  }
+  // The names of the schema outside Z: those the closure holds come in at
+  // once; the closure runs on for the others, marked, until it holds them
+  // all or is complete.
+  marked_.clear();
+  std::uint32_t wanted = 0;
+  for (const std::uint32_t* n = first; n != last; ++n) {
+    if (in_z_.contains(*n)) continue;
+    if (closure.contains(*n)) {
+      add_to_projected(*n);
+    } else {
+      marked_.insert(*n);
+      ++wanted;
+    }
+  }
+  if (wanted == 0 || kept_complete_) return;
+  const std::uint64_t ran = closure.work();
+  kept_complete_ = closure.run([&](std::uint32_t y) {
+    if (!marked_.contains(y)) return false;
+    add_to_projected(y);
+    return --wanted == 0;
+  });
+  work_ += closure.work() - ran;
+}
+
+void lossless_test::find_equivalent_names() {
+  // Tarjan's strongly connected components, without recursion, over the
+  // edges x->y of the rules whose left side is x alone; a component is
+  // numbered by its first name to close.
+  const std::uint32_t names = p_.names.size();
+  std::vector<std::uint32_t> first_edge(names + 1, 0), edges;
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    if (left_.length(rule) == 1)
+      first_edge[*left_.first(rule)] += right_.length(rule);
+  for (std::uint32_t n = 0, at = 0; n <= names; ++n) {
+    const std::uint32_t count = first_edge[n];
+    first_edge[n] = at;
+    at += count;
+  }
+  edges.resize(first_edge[names]);
+  std::vector<std::uint32_t> fill(first_edge.begin(), first_edge.end() - 1);
+  for (std::uint32_t rule = 0; rule < left_.size(); ++rule)
+    if (left_.length(rule) == 1)
+      for (const std::uint32_t* y = right_.first(rule); y != right_.last(rule);
+           ++y)
+        edges[fill[*left_.first(rule)]++] = *y;
+  component_.assign(names, kNone);
+  std::vector<std::uint32_t> order(names, kNone), low(names, 0), next(names, 0);
+  std::vector<std::uint32_t> stack, path;
+  std::vector<char> on_stack(names, 0);
+  std::uint32_t counter = 0;
+  for (std::uint32_t root = 0; root < names; ++root) {
+    if (order[root] != kNone) continue;
+    path.push_back(root);
+    order[root] = low[root] = counter++;
+    next[root] = first_edge[root];
+    stack.push_back(root);
+    on_stack[root] = 1;
+    while (!path.empty()) {
+      const std::uint32_t v = path.back();
+      if (next[v] < first_edge[v + 1]) {
+        const std::uint32_t w = edges[next[v]++];
+        if (order[w] == kNone) {
+          order[w] = low[w] = counter++;
+          next[w] = first_edge[w];
+          stack.push_back(w);
+          on_stack[w] = 1;
+          path.push_back(w);
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      for (std::uint32_t w = kNone; w != v;) {
+        w = stack.back();
+        stack.pop_back();
+        on_stack[w] = 0;
+        component_[w] = v;
+      }
+    }
+  }
+  work_ += names + edges.size();
 }
 
 std::vector<std::uint32_t> lossless_test::key_candidates(

@@ -50,7 +50,8 @@ class cell_map {
 class lossless_test {
  public:
   // The problem must outlive the test. The shortcuts of options that the
-  // test takes (kDistinguishedWords) only save work.
+  // test takes (kDistinguishedWords, kProjectedClosure,
+  // kHolderClosures) only save work.
   explicit lossless_test(const compact_problem& p,
                          decision_options options = {});
 
@@ -84,7 +85,14 @@ class lossless_test {
   bool may_be_lossless();
   bool rows_connected() const;
   bool frozen_rows_give_key();
+  bool projections_give_key();
+  bool projected_closure_is_whole(std::uint32_t row, ordinary_closure& closure);
+  void visit_projection(std::uint32_t schema, ordinary_closure& closure);
+  void add_to_projected(std::uint32_t name);
+  void find_equivalent_names();
   std::vector<char> spreading_names();
+  bool holder_closure_holds(std::uint32_t rule, std::uint32_t y,
+                            ordinary_closure& closure, std::uint64_t& work);
   // Whether some row holds also and every name of [first, last).
   bool some_row_holds(const std::uint32_t* first, const std::uint32_t* last,
                       std::uint32_t also);
@@ -142,8 +150,29 @@ class lossless_test {
   std::vector<char> in_universe_;
   // Work of the searches for a key row before the chase, and its limit.
   std::uint64_t work_ = 0, budget_ = 0;
+  // The limit of the work of holder_closure_holds.
+  std::uint64_t holder_budget_ = 0;
   schema_holders rows_of_;          // per name, the rows that hold it
   std::vector<std::uint32_t> set_;  // some_row_holds's set
+  // The rows that may be wholly distinguished, as may_be_lossless found
+  // them.
+  std::vector<std::uint32_t> candidates_;
+
+  // With kProjectedClosure, the closure Z of a row under the schemas'
+  // steps: Z's names and their count, per schema its names in Z and
+  // whether it waits for a visit, the schemas that wait; the start set of
+  // the closure left open, and whether it is complete.
+  stamp_set in_z_;
+  std::uint32_t z_size_ = 0;
+  std::vector<std::uint32_t> part_;
+  stamp_set waiting_;
+  std::vector<std::uint32_t> to_visit_, touched_;
+  std::vector<std::uint32_t> kept_start_, start_;
+  stamp_set marked_;
+  bool kept_complete_ = false;
+  // Per name, its component in the graph of the rules of one left name to
+  // their right names: names of one component have one closure.
+  std::vector<std::uint32_t> component_;
 
   // The dependencies as rules: per distinct left side within the universe
   // (names by increasing id), the right names in the universe outside it;
