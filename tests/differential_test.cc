@@ -521,6 +521,29 @@ TEST(Differential, SchemaSeenBeforeTheHubIsVisitedAgain) {
   EXPECT_GT(test.ordinary_stats().closed_taken, 0u);
 }
 
+// Two names of 70 schemas each, h1 and h2, whose Z*({h}) are known (the
+// lost a_i->x0 and b_i->y0 go through their schemas twice), and the schema
+// h1,h2,t that neither Z* holds: k->t takes in both Z* whole, and h1,h2,t
+// must still be visited, with {h1, h2}, for t (h1->p, h2->q, p,q->t, no
+// step inside a schema).
+TEST(Differential, SchemaOfTwoHubsIsVisited) {
+  std::string text =
+      "a0,h1\na1,h1\nb0,h2\nb1,h2\nk,h1,h2\nh1,h2,t\np,z1\nq,z2\n";
+  for (int i = 0; i < 70; ++i)
+    text += "h1,x" + std::to_string(i) + "\nh2,y" + std::to_string(i) + "\n";
+  text +=
+      "\na0->h1\na1->h1\nb0->h2\nb1->h2\na0->x0\na1->x0\nb0->y0\nb1->y0\n"
+      "k->h1\nk->h2\nh1->p\nh2->q\np,q->t\nk->t\n";
+  const problem p = split_problem(text);
+  bool want = false;
+  ASSERT_NO_FATAL_FAILURE(same_as_model(p, "", want));
+  const compact_problem compact = make_compact(p.R, p.F);
+  preservation_test test(compact);
+  for (std::uint32_t i : test.order()) test.preserves(i);
+  EXPECT_GT(test.ordinary_stats().closed_taken, 0u);
+  EXPECT_TRUE(test.preserves(13));  // k->t
+}
+
 TEST(Differential, HubSchemasEqualModel) {
   const std::uint64_t seed = 20261223;
   int preserved = 0;

@@ -153,7 +153,26 @@ void ordinary_decider::start_growth(const std::uint32_t* first,
   revisit_.clear();
 }
 
+bool ordinary_decider::comparable_with_taken(std::uint32_t n) const {
+  // (see close_hubs) A schema holding n and a name h whose Z*({h}) was
+  // taken in whole is left unvisited only when its part lies in one
+  // Z*: when h lies in Z*({n}) or n in Z*({h}). Else n's schemas are
+  // walked. Example: a schema h1,h2,t holding two such names, with
+  // cl({h1,h2}) holding t and neither name in the other's Z*, is visited
+  // through h2's walk. REQUIRES: Z*({n}) is known.
+  auto in_closed = [this](std::uint32_t of, std::uint32_t m) {
+    const std::uint32_t c = closed_of_[of];
+    return std::find(closed_names_.first(c), closed_names_.last(c), m) !=
+           closed_names_.last(c);
+  };
+  assert(closed_of_[n] < kWalked);
+  for (std::uint32_t h : taken_whole_)
+    if (!in_closed(h, n) && !in_closed(n, h)) return false;
+  return true;
+}
+
 void ordinary_decider::reset_z() {
+  taken_whole_.clear();
   z_.in.clear();
   z_.list.clear();
   quirk_ready_ = false;
@@ -212,6 +231,7 @@ void ordinary_decider::take_in_closed(std::uint32_t n) {
   // whose part lies in Z*({n}) to no gain; then Z takes in Z*({n}).
   const std::uint32_t c = closed_of_[n];
   ++stats_.closed_taken;
+  taken_whole_.push_back(n);
   auto seen_before = [&](std::uint32_t s) {
     return visited_at_.has(s) && visited_at_[s] <= cursor_;
   };
@@ -437,7 +457,8 @@ schema_id ordinary_decider::next_schema() {
     // test has gone through by many, as an earlier test did, has it found
     // before the next test.
     const bool hub = options_.on(kClosedSets) && length >= kHubSchemas;
-    if (hub && cursor_at_ == 0 && closed_of_[n] < kWalked) {
+    if (hub && cursor_at_ == 0 && closed_of_[n] < kWalked &&
+        comparable_with_taken(n)) {
       hub_ = n;
       return schema_id();
     }

@@ -97,6 +97,7 @@ class ordinary_decider {
   void reset_z();
   void close_hubs();
   void take_in_closed(std::uint32_t n);
+  bool comparable_with_taken(std::uint32_t n) const;
   bool embedded(dependency_id d);
   void grow();
   schema_id next_schema();
@@ -191,6 +192,8 @@ class ordinary_decider {
   std::vector<std::uint32_t> visited_list_;  // the schemas visited
   // The name whose Z*({n}) next_schema found next, in place of a schema.
   std::uint32_t hub_ = kNone;
+  // The names whose Z*({n}) this Z took in whole (see take_in_closed).
+  std::vector<std::uint32_t> taken_whole_;
   bool quirk_ready_ = false, skipped_ = false;
 
   // The closures left open for schemas visited again in the test (see
