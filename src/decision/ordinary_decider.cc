@@ -153,22 +153,24 @@ void ordinary_decider::start_growth(const std::uint32_t* first,
   revisit_.clear();
 }
 
-bool ordinary_decider::comparable_with_taken(std::uint32_t n) const {
+const std::vector<std::uint32_t>& ordinary_decider::incomparable_taken(
+    std::uint32_t n) {
   // (see close_hubs) A schema holding n and a name h whose Z*({h}) was
-  // taken in whole is left unvisited only when its part lies in one
-  // Z*: when h lies in Z*({n}) or n in Z*({h}). Else n's schemas are
-  // walked. Example: a schema h1,h2,t holding two such names, with
-  // cl({h1,h2}) holding t and neither name in the other's Z*, is visited
-  // through h2's walk. REQUIRES: Z*({n}) is known.
+  // taken in whole may be left unvisited only when its part lies in one
+  // Z*, as it does when h lies in Z*({n}) or n in Z*({h}); the names h of
+  // which neither holds. Example: a schema h1,h2,t holding two such names,
+  // with cl({h1,h2}) holding t and neither name in the other's Z*, must be
+  // visited. REQUIRES: Z*({n}) is known.
   auto in_closed = [this](std::uint32_t of, std::uint32_t m) {
     const std::uint32_t c = closed_of_[of];
-    return std::find(closed_names_.first(c), closed_names_.last(c), m) !=
-           closed_names_.last(c);
+    return std::binary_search(closed_sorted_.first(c), closed_sorted_.last(c),
+                              m);
   };
   assert(closed_of_[n] < kWalked);
+  incomparable_.clear();
   for (std::uint32_t h : taken_whole_)
-    if (!in_closed(h, n) && !in_closed(n, h)) return false;
-  return true;
+    if (!in_closed(h, n) && !in_closed(n, h)) incomparable_.push_back(h);
+  return incomparable_;
 }
 
 void ordinary_decider::reset_z() {
@@ -216,6 +218,12 @@ void ordinary_decider::close_hubs() {
     for (std::uint32_t m : z_.list)
       if (m < u_) closed_names_.push(m);
     closed_names_.close_slice();
+    const std::uint32_t c = closed_names_.size() - 1;
+    closed_sorted_.items.insert(closed_sorted_.items.end(),
+                                closed_names_.first(c), closed_names_.last(c));
+    closed_sorted_.close_slice();
+    std::sort(closed_sorted_.items.begin() + closed_sorted_.begin[c],
+              closed_sorted_.items.end());
     closed_quirky_.push_back(quirk_ready_);
     closed_of_[n] = closed_names_.size() - 1;
     // The next test starts afresh.
@@ -231,6 +239,27 @@ void ordinary_decider::take_in_closed(std::uint32_t n) {
   // whose part lies in Z*({n}) to no gain; then Z takes in Z*({n}).
   const std::uint32_t c = closed_of_[n];
   ++stats_.closed_taken;
+  // The schemas of n that hold a name taken in whole before it that n's
+  // Z* is not comparable with are visited (see incomparable_taken), found
+  // by their bits; without bits n's schemas are walked instead (see
+  // next_schema).
+  if (!incomparable_taken(n).empty()) {
+    assert(facts_.schema_words != 0);
+    std::vector<std::uint64_t>& mask = hub_mask_;
+    mask.assign(facts_.schema_words, 0);
+    for (std::uint32_t h : incomparable_)
+      mask[h >> 6] |= std::uint64_t{1} << (h & 63);
+    for (const std::uint32_t* s = facts_.schemas_of.first(n);
+         s != facts_.schemas_of.last(n); ++s) {
+      const std::uint64_t* bits =
+          facts_.schema_bits.data() + std::size_t{*s} * facts_.schema_words;
+      for (std::uint32_t w = 0; w < facts_.schema_words; ++w)
+        if ((bits[w] & mask[w]) != 0) {
+          revisit_.push_back(*s);
+          break;
+        }
+    }
+  }
   taken_whole_.push_back(n);
   auto seen_before = [&](std::uint32_t s) {
     return visited_at_.has(s) && visited_at_[s] <= cursor_;
@@ -458,7 +487,7 @@ schema_id ordinary_decider::next_schema() {
     // before the next test.
     const bool hub = options_.on(kClosedSets) && length >= kHubSchemas;
     if (hub && cursor_at_ == 0 && closed_of_[n] < kWalked &&
-        comparable_with_taken(n)) {
+        (facts_.schema_words != 0 || incomparable_taken(n).empty())) {
       hub_ = n;
       return schema_id();
     }

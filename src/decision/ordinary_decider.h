@@ -97,7 +97,7 @@ class ordinary_decider {
   void reset_z();
   void close_hubs();
   void take_in_closed(std::uint32_t n);
-  bool comparable_with_taken(std::uint32_t n) const;
+  const std::vector<std::uint32_t>& incomparable_taken(std::uint32_t n);
   bool embedded(dependency_id d);
   void grow();
   schema_id next_schema();
@@ -167,6 +167,7 @@ class ordinary_decider {
   // is to be found.
   std::vector<std::uint32_t> closed_of_;
   slices closed_names_;
+  slices closed_sorted_;  // the same, each ascending
   std::vector<char> closed_quirky_;
   std::vector<std::uint32_t> hubs_;
 
@@ -194,6 +195,8 @@ class ordinary_decider {
   std::uint32_t hub_ = kNone;
   // The names whose Z*({n}) this Z took in whole (see take_in_closed).
   std::vector<std::uint32_t> taken_whole_;
+  std::vector<std::uint32_t> incomparable_;  // see incomparable_taken
+  std::vector<std::uint64_t> hub_mask_;
   bool quirk_ready_ = false, skipped_ = false;
 
   // The closures left open for schemas visited again in the test (see
