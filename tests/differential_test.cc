@@ -527,21 +527,30 @@ TEST(Differential, SchemaSeenBeforeTheHubIsVisitedAgain) {
 // must still be visited, with {h1, h2}, for t (h1->p, h2->q, p,q->t, no
 // step inside a schema).
 TEST(Differential, SchemaOfTwoHubsIsVisited) {
-  std::string text =
-      "a0,h1\na1,h1\nb0,h2\nb1,h2\nk,h1,h2\nh1,h2,t\np,z1\nq,z2\n";
-  for (int i = 0; i < 70; ++i)
-    text += "h1,x" + std::to_string(i) + "\nh2,y" + std::to_string(i) + "\n";
-  text +=
-      "\na0->h1\na1->h1\nb0->h2\nb1->h2\na0->x0\na1->x0\nb0->y0\nb1->y0\n"
-      "k->h1\nk->h2\nh1->p\nh2->q\np,q->t\nk->t\n";
-  const problem p = split_problem(text);
-  bool want = false;
-  ASSERT_NO_FATAL_FAILURE(same_as_model(p, "", want));
-  const compact_problem compact = make_compact(p.R, p.F);
-  preservation_test test(compact);
-  for (std::uint32_t i : test.order()) test.preserves(i);
-  EXPECT_GT(test.ordinary_stats().closed_taken, 0u);
-  EXPECT_TRUE(test.preserves(13));  // k->t
+  // With schemas as bits, and over a universe too wide for them (a schema
+  // of 1,100 more names).
+  for (bool wide : {false, true}) {
+    std::string text =
+        "a0,h1\na1,h1\nb0,h2\nb1,h2\nk,h1,h2\nh1,h2,t\np,z1\nq,z2\n";
+    for (int i = 0; i < 70; ++i)
+      text += "h1,x" + std::to_string(i) + "\nh2,y" + std::to_string(i) + "\n";
+    if (wide) {
+      for (int i = 0; i < 1100; ++i)
+        text += (i ? ",w" : "w") + std::to_string(i);
+      text += "\n";
+    }
+    text +=
+        "\na0->h1\na1->h1\nb0->h2\nb1->h2\na0->x0\na1->x0\nb0->y0\nb1->y0\n"
+        "k->h1\nk->h2\nh1->p\nh2->q\np,q->t\nk->t\n";
+    const problem p = split_problem(text);
+    bool want = false;
+    ASSERT_NO_FATAL_FAILURE(same_as_model(p, wide ? "wide: " : "", want));
+    const compact_problem compact = make_compact(p.R, p.F);
+    preservation_test test(compact);
+    for (std::uint32_t i : test.order()) test.preserves(i);
+    EXPECT_GT(test.ordinary_stats().closed_sets, 0u) << wide;
+    EXPECT_TRUE(test.preserves(13)) << wide;  // k->t
+  }
 }
 
 TEST(Differential, HubSchemasEqualModel) {
