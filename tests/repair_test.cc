@@ -156,6 +156,12 @@ const repair_saving kRepairSavings[] = {
      "closure work", closure_work,
      "a,b,c\n\na->x1\nx1->x2\nx2->x3\nx3->b\nb->x4\nx4->x5\nx5->c\n"
      "a->b\na->c"},
+    // The test of a0->a5 round the cycle visits a_i,a_(i+1) with {a_i}:
+    // every start set has the key {a0}, and the closure of the first visit
+    // serves the rest.
+    {kEquivalentNames, 0, "closure work", closure_work,
+     "a0,a1\na1,a2\na2,a3\na3,a4\na4,a5\n\na1->a0\na2->a1\na3->a2\n"
+     "a4->a3\na5->a4\na0->a5"},
     // a,b,c holds the names of a,b->c.
     {kEmbeddedDependency, kSureClosure, "visits", visits, "a,b,c\n\na,b->c"},
     // n lies in no schema: a->n is lost without a visit.

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "grouping.h"
+#include "name_components.h"
 #include "tuning.h"
 
 namespace {
@@ -344,14 +345,39 @@ bool decomposition_repair::visit(std::uint32_t s) {
   if (target_list_.empty()) return false;
   std::sort(start_.begin(), start_.end());
   // kept_closures: the closure of the last visit serves the next one with
-  // the same start set, and goes on from where it stopped.
-  if (!shortcuts_.on(kKeptClosures) || !last_valid_ || start_ != last_start_) {
+  // the same closure, and goes on from where it stopped. With
+  // equivalent_names, that is a start set of the same key: its names
+  // outside E, each replaced by the first name of its component of the
+  // graph of one-name left sides, which changes nothing of the closure
+  // (the groups hold no name of E, and two names of one component each lie
+  // in the other's closure). Example: in cycle, a0->a6399, a_(i+1)->a_i
+  // over the schemas a_i,a_(i+1), the test of a0->a6399 visits a_i,a_(i+1)
+  // with {a_i} for each i; every start set has the key {a0}, so the closure
+  // of {a0}, which runs once round the cycle, serves every visit, where
+  // computed afresh each would run round it again.
+  key_.clear();
+  if (shortcuts_.on(kEquivalentNames)) {
+    build_components();
+    for (std::uint32_t n : start_)
+      if (!c_.always(n)) key_.push_back(component_first_[n]);
+    std::sort(key_.begin(), key_.end());
+    key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
+  } else {
+    key_ = start_;
+  }
+  const bool fresh =
+      !shortcuts_.on(kKeptClosures) || !last_valid_ || key_ != last_key_;
+  if (fresh) {
     visit_closure_.clear();
     for (std::uint32_t n : start_) visit_closure_.add(n);
-    last_start_ = start_;
+    last_start_.swap(start_);
+    last_key_.swap(key_);
     last_valid_ = true;
     last_complete_ = false;
   }
+  // A closure of another start set knows how each name came from its own
+  // start names, which the schema need not hold: it teaches nothing here.
+  const bool own_start = fresh || start_ == last_start_;
   std::uint32_t got = 0;
   for (std::uint32_t n : target_list_) got += visit_closure_.contains(n);
   if (got < target_list_.size() && !last_complete_)
@@ -364,7 +390,7 @@ bool decomposition_repair::visit(std::uint32_t s) {
   for (std::uint32_t n : target_list_)
     if (visit_closure_.contains(n)) gained_.push_back(n);
   const bool sure = shortcuts_.on(kSureClosure);
-  if (sure && shortcuts_.on(kLearnedGains))
+  if (sure && own_start && shortcuts_.on(kLearnedGains))
     for (const std::uint32_t& n : gained_) {
       if (learnt_places_ >= learnt_limit_) break;
       learn_gains(visit_closure_, &n, &n + 1, learnt_, *sure_);
@@ -375,6 +401,25 @@ bool decomposition_repair::visit(std::uint32_t s) {
     if (add_to_z(n)) return true;
   }
   return false;
+}
+
+void decomposition_repair::build_components() {
+  // The graph of one-name left sides of the groups, its components found
+  // on first use.
+  if (!component_first_.empty()) return;
+  const dependency_groups& groups = c_.groups();
+  std::vector<std::uint32_t> source_of;
+  slices targets;
+  for (std::uint32_t g = 0; g < groups.size(); ++g) {
+    const group_id id(g);
+    if (groups.left_size(id) != 1) continue;
+    source_of.push_back(*groups.left_begin(id));
+    for (const std::uint32_t* y = groups.right_begin(id);
+         y != groups.right_end(id); ++y)
+      targets.push(*y);
+    targets.close_slice();
+  }
+  component_first_ = find_components(c_.name_count(), source_of, targets).first;
 }
 
 bool decomposition_repair::lossless(std::vector<std::uint32_t>& key) {

@@ -154,11 +154,13 @@ class growing_schemas {
 // the decision takes it: sure_closure, reduced_cover and learned_gains
 // (sure_steps.h); learned_tests, a test that took work kept as a sure step
 // (here from X to every name its Z reached, see learn_test);
-// kept_closures, here the last closure of a visit only; embedded_dependency,
+// kept_closures, here the last closure of a visit only, with
+// equivalent_names by the key of its start set; embedded_dependency,
 // unreachable_name and early_verdict (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
-    kKeptClosures | kEmbeddedDependency | kUnreachableName | kEarlyVerdict;
+    kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
+    kEarlyVerdict;
 
 class decomposition_repair {
  public:
@@ -232,6 +234,10 @@ class decomposition_repair {
   std::unique_ptr<ordinary_closure> sure_closure_;
   ordinary_closure visit_closure_;
   std::vector<std::uint32_t> last_start_, start_, gained_, learnt_;
+  // equivalent_names: the key of a start set, and of the last closure's;
+  // per name, the first name of its component (see visit).
+  std::vector<std::uint32_t> key_, last_key_, component_first_;
+  void build_components();
   bool sure_built_ = false;
   bool last_valid_ = false, last_complete_ = false;
   std::uint64_t learnt_places_ = 0, learnt_limit_ = 0;
