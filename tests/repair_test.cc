@@ -120,8 +120,23 @@ struct repair_saving {
   std::uint32_t also_off;
   const char* what;
   std::uint64_t (*work)(const decomposition_repair&);
-  const char* problem;
+  std::string problem;
 };
+
+// The schemas a0,...,an,g and a0,...,an,f and h0,...,h(n-1); a0,f,g->an,
+// then a_i,g->h_i for even i, a_i,f->h_i for odd i, and h_i->a_(i+1).
+std::string alternating(int n) {
+  std::string as, hs, steps;
+  for (int i = 0; i <= n; ++i) as += "a" + std::to_string(i) + ",";
+  for (int i = 0; i < n; ++i) {
+    const std::string a = "a" + std::to_string(i), h = "h" + std::to_string(i);
+    hs += (i ? "," : "") + h;
+    steps += a + (i % 2 == 0 ? ",g->" : ",f->") + h + "\n" + h + "->a" +
+             std::to_string(i + 1) + "\n";
+  }
+  return as + "g\n" + as + "f\n" + hs + "\n\na0,f,g->a" + std::to_string(n) +
+         "\n" + steps;
+}
 
 std::uint64_t visits(const decomposition_repair& r) { return r.visits(); }
 std::uint64_t closure_work(const decomposition_repair& r) { return r.work(); }
@@ -162,10 +177,19 @@ const repair_saving kRepairSavings[] = {
     {kEquivalentNames, 0, "closure work", closure_work,
      "a0,a1\na1,a2\na2,a3\na3,a4\na4,a5\n\na1->a0\na2->a1\na3->a2\n"
      "a4->a3\na5->a4\na0->a5"},
+    // In the test of a0,f,g->a24 the schemas of g and f each gain one name
+    // a visit, the other schema next: from the third visit on, each goes
+    // on from its open closure.
+    {kOpenVisits, kLearnedGains | kLearnedTests | kSureClosure, "closure work",
+     closure_work, alternating(24)},
+    // Round the cycle, a_i,a_(i+1) is not visited again once Z holds both.
+    {kIdleSchemas, 0, "visits", visits,
+     "a0,a1\na1,a2\na2,a3\na3,a4\na4,a5\n\na1->a0\na2->a1\na3->a2\n"
+     "a4->a3\na5->a4\na0->a5"},
     // a,b,c holds the names of a,b->c.
     {kEmbeddedDependency, kSureClosure, "visits", visits, "a,b,c\n\na,b->c"},
     // n lies in no schema: a->n is lost without a visit.
-    {kUnreachableName, 0, "visits", visits, "a,b\n\nb->a\na->n"},
+    {kUnreachableName, kIdleSchemas, "visits", visits, "a,b\n\nb->a\na->n"},
     // The test of a->b stops once b is in Z, before the visits of b,c and
     // c,d.
     {kEarlyVerdict, kEmbeddedDependency | kSureClosure, "visits", visits,

@@ -15,6 +15,12 @@ using tuning::kLearntPlaces;
 
 using tuning::kWorthLearning;
 
+using tuning::kLookupCost;
+
+// A visit's closure runs at most this much work beyond the schema's names
+// before the schema is looked at (see visit).
+constexpr std::uint64_t kVisitSpare = 16;
+
 }  // namespace
 
 growing_schemas::growing_schemas(const compact_problem& p,
@@ -75,11 +81,15 @@ decomposition_repair::decomposition_repair(const list_closure& c,
       p_(c.problem()),
       byte_rank_(byte_order_ranks(c.problem().names)),
       schemas_(c.problem(), c.name_count(), byte_rank_),
-      visit_closure_(c.groups(), ordinary_closure::kReasons),
+      visit_closure_(c.groups(),
+                     ordinary_closure::kReasons | ordinary_closure::kNames),
       z_(c.name_count()),
       targets_(c.name_count()),
       queued_(c.problem().schema_count()),
-      part_head_(c.problem().schema_count()) {
+
+      part_head_(c.problem().schema_count()),
+      visited_(c.problem().schema_count()),
+      idle_from_(c.problem().schema_count()) {
   sure_ = std::make_unique<dependency_groups>(c_.name_count());
   sure_closure_ =
       std::make_unique<ordinary_closure>(*sure_, ordinary_closure::kGrowing);
@@ -116,6 +126,8 @@ void decomposition_repair::add_schema(const std::vector<std::uint32_t>& names) {
   schemas_.add(names);
   queued_.resize(schemas_.total());
   part_head_.resize(schemas_.total());
+  visited_.resize(schemas_.total());
+  idle_from_.resize(schemas_.total());
 }
 
 bool decomposition_repair::in_z(std::uint32_t n) const {
@@ -271,6 +283,9 @@ bool decomposition_repair::grow() {
   queued_.clear();
   part_head_.clear();
   part_links_.clear();
+  visited_.clear();
+  idle_from_.clear();
+  for (open_visit& o : open_) o.schema = kNone;
   x_sorted_ = x_;
   std::sort(x_sorted_.begin(), x_sorted_.end());
   z_.in.clear();
@@ -292,7 +307,9 @@ bool decomposition_repair::grow() {
 }
 
 std::uint64_t decomposition_repair::closure_work() const {
-  return sure_closure_->work() + visit_closure_.work();
+  std::uint64_t work = sure_closure_->work() + visit_closure_.work();
+  for (const open_visit& o : open_) work += o.closure->work();
+  return work;
 }
 
 void decomposition_repair::learn_test(std::uint64_t work) {
@@ -322,7 +339,12 @@ void decomposition_repair::learn_test(std::uint64_t work) {
 bool decomposition_repair::visit(std::uint32_t s) {
   // The names of the schema that its part's closure may give: outside Z,
   // derivable, ranked at most as the part's top.
+  if (shortcuts_.on(kIdleSchemas) && idle(s)) return false;
   ++visits_;
+  if (shortcuts_.on(kOpenVisits) && visited_.contains(s)) {
+    open_visit* slot = find_open(s);
+    return slot != nullptr ? resume(s, *slot) : open(s);
+  }
   start_.clear();
   std::uint32_t top = 0;
   bool any = false;
@@ -335,14 +357,7 @@ bool decomposition_repair::visit(std::uint32_t s) {
     any = true;
   }
   if (!any) return false;
-  targets_.clear();
-  target_list_.clear();
-  for (const std::uint32_t* n = schemas_.names_first(s);
-       n != schemas_.names_last(s); ++n)
-    if (!in_z(*n) && c_.derivable(*n) && c_.rank(*n) <= top &&
-        targets_.insert(*n))
-      target_list_.push_back(*n);
-  if (target_list_.empty()) return false;
+  visited_.insert(s);
   std::sort(start_.begin(), start_.end());
   // kept_closures: the closure of the last visit serves the next one with
   // the same closure, and goes on from where it stopped. With
@@ -378,17 +393,54 @@ bool decomposition_repair::visit(std::uint32_t s) {
   // A closure of another start set knows how each name came from its own
   // start names, which the schema need not hold: it teaches nothing here.
   const bool own_start = fresh || start_ == last_start_;
-  std::uint32_t got = 0;
-  for (std::uint32_t n : target_list_) got += visit_closure_.contains(n);
-  if (got < target_list_.size() && !last_complete_)
-    last_complete_ = visit_closure_.run([&](std::uint32_t n) {
-      return targets_.contains(n) && ++got == target_list_.size();
+  // The closure runs first for at most about the schema's names of work:
+  // when it ends so, what it gives inside the schema is found from its
+  // names or the schema's, whichever are fewer; else the names of the
+  // schema it may give (outside Z, derivable, ranked at most as the part's
+  // top) are its targets, and it stops once it holds them all. Either way
+  // a visit costs at most about twice the less of its closure to the end
+  // and the schema's names with the closure to its last target. Example:
+  // in alternating, the test of a_i,g->h_i visits a0,...,an,g with
+  // {a_i, g}, whose closure ends at a_(i+1) after four names, where a look
+  // at the schema's names would go through n of them.
+  const std::uint32_t length = schemas_.length(s);
+  if (!last_complete_) {
+    const std::uint64_t before = visit_closure_.work();
+    last_complete_ = visit_closure_.run([&](std::uint32_t) {
+      return visit_closure_.work() - before >= kVisitSpare + length;
     });
+  }
+  gained_.clear();
+  if (last_complete_) {
+    const std::vector<std::uint32_t>& names = visit_closure_.names();
+    if (kLookupCost * names.size() < length) {
+      for (std::uint32_t n : names)
+        if (!in_z(n) && schemas_.holds(s, n)) gained_.push_back(n);
+    } else {
+      for (const std::uint32_t* n = schemas_.names_first(s);
+           n != schemas_.names_last(s); ++n)
+        if (!in_z(*n) && visit_closure_.contains(*n)) gained_.push_back(*n);
+    }
+  } else {
+    targets_.clear();
+    target_list_.clear();
+    for (const std::uint32_t* n = schemas_.names_first(s);
+         n != schemas_.names_last(s); ++n)
+      if (!in_z(*n) && c_.derivable(*n) && c_.rank(*n) <= top &&
+          targets_.insert(*n))
+        target_list_.push_back(*n);
+    if (target_list_.empty()) return false;
+    std::uint32_t got = 0;
+    for (std::uint32_t n : target_list_) got += visit_closure_.contains(n);
+    if (got < target_list_.size())
+      last_complete_ = visit_closure_.run([&](std::uint32_t n) {
+        return targets_.contains(n) && ++got == target_list_.size();
+      });
+    for (std::uint32_t n : target_list_)
+      if (visit_closure_.contains(n)) gained_.push_back(n);
+  }
   // learned_gains (sure_steps.h), each name from the start names its own
   // derivation rests on.
-  gained_.clear();
-  for (std::uint32_t n : target_list_)
-    if (visit_closure_.contains(n)) gained_.push_back(n);
   const bool sure = shortcuts_.on(kSureClosure);
   if (sure && own_start && shortcuts_.on(kLearnedGains))
     for (const std::uint32_t& n : gained_) {
@@ -420,6 +472,95 @@ void decomposition_repair::build_components() {
     targets.close_slice();
   }
   component_first_ = find_components(c_.name_count(), source_of, targets).first;
+}
+
+bool decomposition_repair::idle(std::uint32_t s) {
+  // idle_schemas: a visit adds only names of the schema outside Z that
+  // something gives, so a schema without such names is not visited. Z only
+  // grows in a test, so a name found in Z or not given stays so: each look
+  // goes on from the name the last one stopped at, and all the looks at a
+  // schema in a test go once through its names. Example: in cycle, the
+  // schema a_i,a_(i+1) is not visited again once Z holds both.
+  const std::uint32_t* first = schemas_.names_first(s);
+  const std::uint32_t length = schemas_.length(s);
+  std::uint32_t i = idle_from_.has(s) ? idle_from_[s] : 0;
+  for (; i < length; ++i)
+    if (!in_z(first[i]) && c_.derivable(first[i])) break;
+  idle_from_.set(s, i);
+  return i == length;
+}
+
+decomposition_repair::open_visit* decomposition_repair::find_open(
+    std::uint32_t s) {
+  for (open_visit& o : open_)
+    if (o.schema == s) return &o;
+  return nullptr;
+}
+
+bool decomposition_repair::open(std::uint32_t s) {
+  // open_visits: a schema visited again in a test has a closure of its
+  // part left open, which later visits go on from: its part only grows
+  // while Z does, and cl(cl(T) + A) = cl(T + A), so each of them costs the
+  // names its part gained since and the closure's growth, not the schema's
+  // names and a closure of the whole part. A few are kept open, the least
+  // lately used given up. Example: in alternating, the schemas a0,...,an,g
+  // and a0,...,an,f each gain one name a visit, the other schema next;
+  // each visit after the first two takes in one name and fires two groups.
+  open_visit* slot = nullptr;
+  if (open_.size() < tuning::kOpenClosures) {
+    open_.emplace_back();
+    open_.back().closure = std::make_unique<ordinary_closure>(
+        c_.groups(), ordinary_closure::kReasons);
+    slot = &open_.back();
+  } else {
+    slot = &*std::min_element(open_.begin(), open_.end(),
+                              [](const open_visit& a, const open_visit& b) {
+                                return a.used < b.used;
+                              });
+  }
+  slot->schema = s;
+  slot->closure->clear();
+  for (std::uint32_t at = part_head_[s]; at != kNone; at = part_links_[at].next)
+    if (!c_.always(part_links_[at].item))
+      slot->closure->add(part_links_[at].item);
+  return take_open(s, *slot);
+}
+
+bool decomposition_repair::resume(std::uint32_t s, open_visit& slot) {
+  // (see open) The names of the part that came since the last visit, the
+  // newest first in the part's list, are taken in.
+  for (std::uint32_t at = part_head_[s]; at != kNone && at >= slot.seen;
+       at = part_links_[at].next)
+    if (!c_.always(part_links_[at].item))
+      slot.closure->add(part_links_[at].item);
+  return take_open(s, slot);
+}
+
+bool decomposition_repair::take_open(std::uint32_t s, open_visit& slot) {
+  // The open closure runs to its end; what it gives inside the schema
+  // beyond Z goes into Z, each name learnt from the part's names its
+  // derivation rests on (learned_gains).
+  slot.used = ++open_clock_;
+  ordinary_closure& c = *slot.closure;
+  gained_.clear();
+  c.run([&](std::uint32_t n) {
+    if (!in_z(n) && schemas_.holds(s, n)) gained_.push_back(n);
+    return false;
+  });
+  const bool sure = shortcuts_.on(kSureClosure);
+  if (sure && shortcuts_.on(kLearnedGains))
+    for (const std::uint32_t& n : gained_) {
+      if (learnt_places_ >= learnt_limit_) break;
+      learn_gains(c, &n, &n + 1, learnt_, *sure_);
+      learnt_places_ += learnt_.size() + 1;
+    }
+  bool stop = false;
+  for (std::uint32_t n : gained_) {
+    if (sure) sure_closure_->add(n);
+    if ((stop = add_to_z(n))) break;
+  }
+  slot.seen = static_cast<std::uint32_t>(part_links_.size());
+  return stop;
 }
 
 bool decomposition_repair::lossless(std::vector<std::uint32_t>& key) {

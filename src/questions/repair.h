@@ -156,11 +156,12 @@ class growing_schemas {
 // (here from X to every name its Z reached, see learn_test);
 // kept_closures, here the last closure of a visit only, with
 // equivalent_names by the key of its start set; embedded_dependency,
-// unreachable_name and early_verdict (ordinary_decider.cc).
+// unreachable_name, early_verdict, open_visits and idle_schemas
+// (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
     kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
-    kEarlyVerdict;
+    kEarlyVerdict | kOpenVisits | kIdleSchemas;
 
 class decomposition_repair {
  public:
@@ -256,6 +257,25 @@ class decomposition_repair {
   };
   std::vector<link> part_links_;
   std::uint64_t visits_ = 0;
+  // open_visits: the schemas visited in the test, and the closures left
+  // open for those visited again: the schema (kNone once Z starts again),
+  // the part's links it has taken in (those below seen), when it was last
+  // used.
+  stamp_set visited_;
+  stamped_values<std::uint32_t> idle_from_;  // see idle
+  bool idle(std::uint32_t s);
+  struct open_visit {
+    std::uint32_t schema = kNone;
+    std::uint32_t seen = 0;
+    std::uint64_t used = 0;
+    std::unique_ptr<ordinary_closure> closure;
+  };
+  std::vector<open_visit> open_;
+  std::uint64_t open_clock_ = 0;
+  open_visit* find_open(std::uint32_t s);
+  bool open(std::uint32_t s);
+  bool resume(std::uint32_t s, open_visit& slot);
+  bool take_open(std::uint32_t s, open_visit& slot);
 };
 
 #endif  // MORKATEL_REPAIR_H_
