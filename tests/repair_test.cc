@@ -112,6 +112,61 @@ TEST(Repair, RandomProblemsAgainstTheDefinitions) {
   EXPECT_GT(added_key, 1000 * static_cast<int>(variants.size()));
 }
 
+// Problems of hundreds of schemas over a few names, so that every name
+// lies in many of them and the tests take in Z*({n}) of such names
+// (closed_sets), some before a schema is added that meets it: the same
+// schemas added as by the definitions, with each variant.
+TEST(Repair, ManySchemasAgainstTheDefinitions) {
+  const std::vector<variant> variants = every_variant();
+  std::mt19937 random(12);
+  int taken = 0;
+  for (int problem = 0; problem < 60; ++problem) {
+    const Tokens t =
+        random_problem(random, 14, 14, random_shape{500, 200, 3, 30, 20, 3});
+    const compact_problem p = added(t);
+    std::vector<ids> schemas;
+    for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+      schemas.emplace_back(p.schemas.first(s), p.schemas.last(s));
+    ids want;
+    for (std::uint32_t i = 0; i < p.dependency_count(); ++i) {
+      if (ordinary_model::preserves(p, schemas, i)) continue;
+      ids names(p.left.first(i), p.left.last(i));
+      names.insert(names.end(), p.right.first(i), p.right.last(i));
+      schemas.push_back(ordinary_model::in_byte_order(p, names));
+      want.push_back(i);
+    }
+    const list_closure c(p);
+    for (const variant& options : variants) {
+      decomposition_repair repair(c, options.search, options.decision);
+      ASSERT_EQ(repair.mend(), want) << show(t);
+      for (std::uint32_t k = 0; k < want.size(); ++k)
+        ASSERT_EQ(repair.added(k), schemas[p.schema_count() + k]) << show(t);
+    }
+    decomposition_repair repair(c);
+    repair.mend();
+    taken += repair.closed_taken() > 0;
+  }
+  // Many of them take in a name's Z*({n}).
+  EXPECT_GT(taken, 20);
+}
+
+// h lies in 70 schemas h,x_i, b in b,y; the tests of k->b and h->b go through
+// them, so that Z*({h}) = {h} is found before the next test. Then the schema
+// h,b added for h->b gives b from it: k->b, through k->h, is preserved.
+TEST(Repair, AnAddedSchemaGrowsAKnownClosedSet) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += "h,x" + std::to_string(i) + "\n";
+  text += "k,h\nb,y\n\nh->b\nk->b\nk->h\n";
+  const compact_problem p = added(split_tokens(text));
+  const list_closure c(p);
+  // Without sure steps, which would give b from h->b.
+  for (decision_options o :
+       {decision_options{}, decision_options{}.without(kSureClosure)}) {
+    decomposition_repair repair(c, {}, o);
+    EXPECT_EQ(repair.mend(), ids{0}) << o.shortcuts;
+  }
+}
+
 // Each shortcut of the decision that -r takes, by what it saves: the same
 // lost dependencies with it and without it (with also_off off in both), and
 // less of the work measured with it.
@@ -122,6 +177,20 @@ struct repair_saving {
   std::uint64_t (*work)(const decomposition_repair&);
   std::string problem;
 };
+
+// The schemas h,x_i,y_i for i < n, k_j,h and w_j,z for j < n; y_i->x_i,
+// k_j->h, z->w_j, then k_j->w_j for every j.
+std::string hub_walk(int n) {
+  std::string schemas, dependencies, lost;
+  for (int i = 0; i < n; ++i) {
+    const std::string x = "x" + std::to_string(i), y = "y" + std::to_string(i);
+    const std::string k = "k" + std::to_string(i), w = "w" + std::to_string(i);
+    schemas += "h," + x + "," + y + "\n" + k + ",h\n" + w + ",z\n";
+    dependencies += y + "->" + x + "\n" + k + "->h\nz->" + w + "\n";
+    lost += k + "->" + w + "\n";
+  }
+  return schemas + "\n" + dependencies + lost;
+}
 
 // The schemas a0,...,an,g and a0,...,an,f and h0,...,h(n-1); a0,f,g->an,
 // then a_i,g->h_i for even i, a_i,f->h_i for odd i, and h_i->a_(i+1).
@@ -186,6 +255,9 @@ const repair_saving kRepairSavings[] = {
     {kIdleSchemas, 0, "visits", visits,
      "a0,a1\na1,a2\na2,a3\na3,a4\na4,a5\n\na1->a0\na2->a1\na3->a2\n"
      "a4->a3\na5->a4\na0->a5"},
+    // Every lost k_j->w_j comes to h, of 80 schemas h,x_i,y_i: after the
+    // first two, each takes in Z*({h}) = {h} and visits none of them.
+    {kClosedSets, 0, "visits", visits, hub_walk(80)},
     // a,b,c holds the names of a,b->c.
     {kEmbeddedDependency, kSureClosure, "visits", visits, "a,b,c\n\na,b->c"},
     // n lies in no schema: a->n is lost without a visit.

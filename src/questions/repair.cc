@@ -17,6 +17,14 @@ using tuning::kWorthLearning;
 
 using tuning::kLookupCost;
 
+using tuning::kHubSchemas;
+
+// A name's Z*({n}) to be found, one never to be found (past the room for
+// them), and one whose schemas one test has gone through (see close_hubs).
+constexpr std::uint32_t kPending = kNone - 1;
+constexpr std::uint32_t kNever = kNone - 2;
+constexpr std::uint32_t kWalked = kNone - 3;
+
 // A visit's closure runs at most this much work beyond the schema's names
 // before the schema is looked at (see visit).
 constexpr std::uint64_t kVisitSpare = 16;
@@ -89,7 +97,8 @@ decomposition_repair::decomposition_repair(const list_closure& c,
 
       part_head_(c.problem().schema_count()),
       visited_(c.problem().schema_count()),
-      idle_from_(c.problem().schema_count()) {
+      idle_from_(c.problem().schema_count()),
+      check_closure_(c.groups()) {
   sure_ = std::make_unique<dependency_groups>(c_.name_count());
   sure_closure_ =
       std::make_unique<ordinary_closure>(*sure_, ordinary_closure::kGrowing);
@@ -124,6 +133,7 @@ std::vector<std::uint32_t> decomposition_repair::added(std::uint32_t k) const {
 
 void decomposition_repair::add_schema(const std::vector<std::uint32_t>& names) {
   schemas_.add(names);
+  if (!closed_hubs_.empty()) keep_closed(schemas_.total() - 1);
   queued_.resize(schemas_.total());
   part_head_.resize(schemas_.total());
   visited_.resize(schemas_.total());
@@ -135,16 +145,140 @@ bool decomposition_repair::in_z(std::uint32_t n) const {
   return z_.in.contains(n) || (c_.always(n) && schemas_.in_universe(n));
 }
 
+void decomposition_repair::link(std::uint32_t s, std::uint32_t n, bool queue) {
+  if (!part_head_.has(s)) part_head_.set(s, kNone);
+  part_links_.push_back({n, part_head_[s]});
+  part_head_[s] = static_cast<std::uint32_t>(part_links_.size() - 1);
+  if (queue && queued_.insert(s)) queue_.push_back(s);
+}
+
 bool decomposition_repair::add_to_z(std::uint32_t n) {
   if ((c_.always(n) && schemas_.in_universe(n)) || !z_.add(n)) return done();
+  if (shortcuts_.on(kClosedSets) && schemas_.count_of(n) >= kHubSchemas) {
+    if (closed_of_.empty()) closed_of_.assign(c_.name_count(), kNone);
+    std::uint32_t& state = closed_of_[n];
+    if (state < kWalked && takes_closed(n)) return take_in_closed(n);
+    // A name of many schemas walked by a second test has its Z*({n})
+    // found before the next one (see close_hubs).
+    if (state == kNone) {
+      state = kWalked;
+    } else if (state == kWalked) {
+      state = kPending;
+      hubs_.push_back(n);
+    }
+  }
   schemas_.any_of(n, [&](std::uint32_t s) {
-    if (!part_head_.has(s)) part_head_.set(s, kNone);
-    part_links_.push_back({n, part_head_[s]});
-    part_head_[s] = static_cast<std::uint32_t>(part_links_.size() - 1);
-    if (queued_.insert(s)) queue_.push_back(s);
+    link(s, n);
     return false;
   });
   return done();
+}
+
+bool decomposition_repair::in_closed(std::uint32_t c, std::uint32_t n) const {
+  return std::binary_search(closed_names_.first(c), closed_names_.last(c), n);
+}
+
+bool decomposition_repair::takes_closed(std::uint32_t n) const {
+  // (see close_hubs) The names of Z left out of the parts of their
+  // schemas must be such that of any two, one lies in the Z*({m}) of the
+  // other: a schema whose part is only such names then has it within the
+  // Z*({m}) of one of them, and gives nothing beyond it.
+  const std::uint32_t c = closed_of_[n];
+  for (std::uint32_t m : hubs_in_z_)
+    if (!in_closed(c, m) && !in_closed(closed_of_[m], n)) return false;
+  return true;
+}
+
+bool decomposition_repair::take_in_closed(std::uint32_t n) {
+  // (see close_hubs) n is left out of the parts of its schemas but for
+  // those visited before in this test (among those visited, or those of
+  // n, whichever are fewer), which take it in and are visited again; a
+  // schema visited later takes it in at its first visit. Then Z takes in
+  // Z*({n}).
+  hubs_in_z_.push_back(n);
+  ++closed_taken_;
+  if (visited_list_.size() <= schemas_.count_of(n)) {
+    for (std::uint32_t s : visited_list_)
+      if (schemas_.holds(s, n)) link(s, n);
+  } else {
+    schemas_.any_of(n, [&](std::uint32_t s) {
+      if (visited_.contains(s)) link(s, n);
+      return false;
+    });
+  }
+  const std::uint32_t c = closed_of_[n];
+  const bool sure = shortcuts_.on(kSureClosure);
+  for (const std::uint32_t* m = closed_names_.first(c);
+       m != closed_names_.last(c); ++m) {
+    if (in_z(*m)) continue;
+    if (sure) sure_closure_->add(*m);
+    if (add_to_z(*m)) return true;
+  }
+  return done();
+}
+
+void decomposition_repair::close_hubs() {
+  // closed_sets: Z* is a closure operator, so a Z that holds a name n
+  // holds Z*({n}), and a schema whose part of Z lies in Z*({n}) gives
+  // nothing beyond it (cl(Z & R) & R lies in cl(Z*({n}) & R) & R, which
+  // Z*({n}) holds). So once Z*({n}) is known, a test whose Z comes to n
+  // takes it in whole and does not go through the schemas of n: n goes
+  // only into the parts of schemas that Z meets through other names. It
+  // is found, as a test of its own, for a name of many schemas once a
+  // second test has gone through them, so that the tests that come to a
+  // name once do not pay for it. A schema added later leaves it as it is
+  // unless its step from Z*({n}) gives more (see add_schema). Example: in
+  // hub_walk, every lost k_j->w_j comes to h; after the first two, each
+  // takes in Z*({h}) = {h} and none visits the n schemas h,x_i,y_i.
+  while (!hubs_.empty()) {
+    const std::uint32_t n = hubs_.back();
+    hubs_.pop_back();
+    if (closed_names_.items.size() > problem_ids(p_)) {
+      closed_of_[n] = kNever;
+      continue;
+    }
+    x_.assign(1, n);
+    y_.clear();
+    z_.clear();
+    z_.missing = 1;  // nothing wanted: grow() goes on to the fixpoint
+    build_sure_steps();
+    grow();
+    closed_.assign(z_.list.begin(), z_.list.end());
+    std::sort(closed_.begin(), closed_.end());
+    for (std::uint32_t m : closed_) closed_names_.push(m);
+    closed_names_.close_slice();
+    closed_of_[n] = closed_names_.size() - 1;
+    closed_hubs_.push_back(n);
+  }
+}
+
+void decomposition_repair::keep_closed(std::uint32_t s) {
+  // (see close_hubs) The added schema s leaves Z*({n}) as it is when its
+  // step from Z*({n}) gives nothing more: Z*({n}) is then still a fixpoint
+  // holding n, and the least one, the schemas having only grown.
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t n : closed_hubs_) {
+    const std::uint32_t c = closed_of_[n];
+    check_closure_.clear();
+    bool meets = false;
+    for (const std::uint32_t* m = schemas_.names_first(s);
+         m != schemas_.names_last(s); ++m)
+      if (in_closed(c, *m) && !c_.always(*m)) {
+        check_closure_.add(*m);
+        meets = true;
+      }
+    bool more = false;
+    if (meets)
+      check_closure_.run([&](std::uint32_t m) {
+        return more = schemas_.holds(s, m) && !in_closed(c, m);
+      });
+    if (more) {
+      closed_of_[n] = kNone;
+    } else {
+      kept.push_back(n);
+    }
+  }
+  closed_hubs_.swap(kept);
 }
 
 bool decomposition_repair::run_sure() {
@@ -212,6 +346,7 @@ std::vector<std::vector<std::uint32_t>> decomposition_repair::mend_runs(
 }
 
 bool decomposition_repair::test(std::uint32_t i) {
+  if (shortcuts_.on(kClosedSets)) close_hubs();
   x_.clear();
   y_.clear();
   z_.clear();
@@ -284,6 +419,8 @@ bool decomposition_repair::grow() {
   part_head_.clear();
   part_links_.clear();
   visited_.clear();
+  visited_list_.clear();
+  hubs_in_z_.clear();
   idle_from_.clear();
   for (open_visit& o : open_) o.schema = kNone;
   x_sorted_ = x_;
@@ -345,6 +482,13 @@ bool decomposition_repair::visit(std::uint32_t s) {
     open_visit* slot = find_open(s);
     return slot != nullptr ? resume(s, *slot) : open(s);
   }
+  if (!visited_.contains(s)) {
+    visited_.insert(s);
+    visited_list_.push_back(s);
+    // (closed_sets) The names of Z left out of the parts of their schemas.
+    for (std::uint32_t n : hubs_in_z_)
+      if (schemas_.holds(s, n)) link(s, n, false);
+  }
   start_.clear();
   std::uint32_t top = 0;
   bool any = false;
@@ -357,7 +501,6 @@ bool decomposition_repair::visit(std::uint32_t s) {
     any = true;
   }
   if (!any) return false;
-  visited_.insert(s);
   std::sort(start_.begin(), start_.end());
   // kept_closures: the closure of the last visit serves the next one with
   // the same closure, and goes on from where it stopped. With

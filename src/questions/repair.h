@@ -156,12 +156,12 @@ class growing_schemas {
 // (here from X to every name its Z reached, see learn_test);
 // kept_closures, here the last closure of a visit only, with
 // equivalent_names by the key of its start set; embedded_dependency,
-// unreachable_name, early_verdict, open_visits and idle_schemas
-// (ordinary_decider.cc).
+// unreachable_name, early_verdict, open_visits, idle_schemas and
+// closed_sets (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
     kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
-    kEarlyVerdict | kOpenVisits | kIdleSchemas;
+    kEarlyVerdict | kOpenVisits | kIdleSchemas | kClosedSets;
 
 class decomposition_repair {
  public:
@@ -203,6 +203,8 @@ class decomposition_repair {
   std::uint64_t visits() const { return visits_; }
   std::uint64_t sure_steps() const { return sure_->size(); }
   std::uint64_t work() const { return closure_work(); }
+  // How often a test took in a name's Z*({n}) (see close_hubs).
+  std::uint64_t closed_taken() const { return closed_taken_; }
 
  private:
   void build_sure_steps();
@@ -276,6 +278,25 @@ class decomposition_repair {
   bool open(std::uint32_t s);
   bool resume(std::uint32_t s, open_visit& slot);
   bool take_open(std::uint32_t s, open_visit& slot);
+  // Puts n into the part of s, and s in the queue when queue.
+  void link(std::uint32_t s, std::uint32_t n, bool queue = true);
+  // The schemas visited in the test, in order.
+  std::vector<std::uint32_t> visited_list_;
+  // closed_sets (see close_hubs): per name, its Z*({n}) as a slice of
+  // closed_names_, ascending (kNone: not known; kWalked: one test has gone
+  // through its schemas; kPending: to be found; kNever: past the room),
+  // the names whose Z*({n}) is known, the names whose Z*({n}) is to be
+  // found, and the names of Z left out of the parts of their schemas.
+  std::vector<std::uint32_t> closed_of_;
+  slices closed_names_;
+  std::vector<std::uint32_t> closed_hubs_, hubs_, hubs_in_z_, closed_;
+  ordinary_closure check_closure_;
+  std::uint64_t closed_taken_ = 0;
+  void close_hubs();
+  bool in_closed(std::uint32_t c, std::uint32_t n) const;
+  bool takes_closed(std::uint32_t n) const;
+  bool take_in_closed(std::uint32_t n);
+  void keep_closed(std::uint32_t s);
 };
 
 #endif  // MORKATEL_REPAIR_H_
