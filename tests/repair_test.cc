@@ -150,13 +150,14 @@ TEST(Repair, ManySchemasAgainstTheDefinitions) {
   EXPECT_GT(taken, 20);
 }
 
-// h lies in 70 schemas h,x_i, b in b,y; the tests of k->b and h->b go through
-// them, so that Z*({h}) = {h} is found before the next test. Then the schema
-// h,b added for h->b gives b from it: k->b, through k->h, is preserved.
+// h lies in 70 schemas h,x_i, b in b,y; the tests of h->b, k->b and
+// k2->b go through them, so that Z*({h}) = {h} is found before the next
+// test. Then the schema h,b added for h->b gives b from it: k->b and
+// k2->b, through k->h and k2->h, are preserved, Z*({h}) having grown.
 TEST(Repair, AnAddedSchemaGrowsAKnownClosedSet) {
   std::string text;
   for (int i = 0; i < 70; ++i) text += "h,x" + std::to_string(i) + "\n";
-  text += "k,h\nb,y\n\nh->b\nk->b\nk->h\n";
+  text += "k,h\nk2,h\nb,y\n\nh->b\nk->b\nk2->b\nk->h\nk2->h\n";
   const compact_problem p = added(split_tokens(text));
   const list_closure c(p);
   // Without sure steps, which would give b from h->b.
@@ -256,7 +257,7 @@ const repair_saving kRepairSavings[] = {
      "a0,a1\na1,a2\na2,a3\na3,a4\na4,a5\n\na1->a0\na2->a1\na3->a2\n"
      "a4->a3\na5->a4\na0->a5"},
     // Every lost k_j->w_j comes to h, of 80 schemas h,x_i,y_i: after the
-    // first two, each takes in Z*({h}) = {h} and visits none of them.
+    // first three, each takes in Z*({h}) = {h} and visits none of them.
     {kClosedSets, 0, "visits", visits, hub_walk(80)},
     // a,b,c holds the names of a,b->c.
     {kEmbeddedDependency, kSureClosure, "visits", visits, "a,b,c\n\na,b->c"},

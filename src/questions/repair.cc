@@ -20,10 +20,12 @@ using tuning::kLookupCost;
 using tuning::kHubSchemas;
 
 // A name's Z*({n}) to be found, one never to be found (past the room for
-// them), and one whose schemas one test has gone through (see close_hubs).
+// them), and one whose schemas one test, or two, have gone through (see
+// close_hubs).
 constexpr std::uint32_t kPending = kNone - 1;
 constexpr std::uint32_t kNever = kNone - 2;
-constexpr std::uint32_t kWalked = kNone - 3;
+constexpr std::uint32_t kWalked = kNone - 4;
+constexpr std::uint32_t kWalkedTwice = kNone - 3;
 
 // A visit's closure runs at most this much work beyond the schema's names
 // before the schema is looked at (see visit).
@@ -158,11 +160,13 @@ bool decomposition_repair::add_to_z(std::uint32_t n) {
     if (closed_of_.empty()) closed_of_.assign(c_.name_count(), kNone);
     std::uint32_t& state = closed_of_[n];
     if (state < kWalked && takes_closed(n)) return take_in_closed(n);
-    // A name of many schemas walked by a second test has its Z*({n})
+    // A name of many schemas walked by a third test has its Z*({n})
     // found before the next one (see close_hubs).
     if (state == kNone) {
       state = kWalked;
     } else if (state == kWalked) {
+      state = kWalkedTwice;
+    } else if (state == kWalkedTwice) {
       state = kPending;
       hubs_.push_back(n);
     }
@@ -225,11 +229,15 @@ void decomposition_repair::close_hubs() {
   // takes it in whole and does not go through the schemas of n: n goes
   // only into the parts of schemas that Z meets through other names. It
   // is found, as a test of its own, for a name of many schemas once a
-  // second test has gone through them, so that the tests that come to a
-  // name once do not pay for it. A schema added later leaves it as it is
-  // unless its step from Z*({n}) gives more (see add_schema). Example: in
-  // hub_walk, every lost k_j->w_j comes to h; after the first two, each
-  // takes in Z*({h}) = {h} and none visits the n schemas h,x_i,y_i.
+  // third test has gone through them: finding it costs about such a walk,
+  // so that it costs at most a third more than the walks it saves, and the
+  // tests that come to a name once or twice do not pay for it (over the
+  // 40,000 schemas of chase_sloppy_guarded, every name in thousands of
+  // them, finding each after a second walk doubled the time of -r). A schema
+  // added later leaves it as it is unless its step from Z*({n}) gives more (see
+  // add_schema). Example: in hub_walk, every lost k_j->w_j comes to h; after
+  // the first three, each takes in Z*({h}) = {h} and none visits the n schemas
+  // h,x_i,y_i.
   while (!hubs_.empty()) {
     const std::uint32_t n = hubs_.back();
     hubs_.pop_back();

@@ -283,8 +283,9 @@ class decomposition_repair {
   // The schemas visited in the test, in order.
   std::vector<std::uint32_t> visited_list_;
   // closed_sets (see close_hubs): per name, its Z*({n}) as a slice of
-  // closed_names_, ascending (kNone: not known; kWalked: one test has gone
-  // through its schemas; kPending: to be found; kNever: past the room),
+  // closed_names_, ascending (kNone: not known; kWalked, kWalkedTwice: one
+  // test, or two, have gone through its schemas; kPending: to be found;
+  // kNever: past the room),
   // the names whose Z*({n}) is known, the names whose Z*({n}) is to be
   // found, and the names of Z left out of the parts of their schemas.
   std::vector<std::uint32_t> closed_of_;
