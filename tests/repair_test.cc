@@ -237,7 +237,8 @@ const repair_saving kRepairSavings[] = {
     // The tests of a->b and a->c visit a,b,c with the start set {a}: the
     // second goes on from the first one's closure.
     {kKeptClosures,
-     kEmbeddedDependency | kLearnedGains | kLearnedTests | kSureClosure,
+     kEmbeddedDependency | kLearnedGains | kLearnedTests | kSureClosure |
+         kSameLeftSide,
      "closure work", closure_work,
      "a,b,c\n\na->x1\nx1->x2\nx2->x3\nx3->b\nb->x4\nx4->x5\nx5->c\n"
      "a->b\na->c"},
@@ -259,6 +260,10 @@ const repair_saving kRepairSavings[] = {
     // Every lost k_j->w_j comes to h, of 80 schemas h,x_i,y_i: after the
     // first three, each takes in Z*({h}) = {h} and visits none of them.
     {kClosedSets, 0, "visits", visits, hub_walk(80)},
+    // The test of a->c goes on from the Z of the test of a->b, which holds
+    // c.
+    {kSameLeftSide, kEarlyVerdict | kEmbeddedDependency, "closure work",
+     closure_work, "a,x\nx,b,c\n\na->x\nx->b\nx->c\na->b\na->c"},
     // a,b,c holds the names of a,b->c.
     {kEmbeddedDependency, kSureClosure, "visits", visits, "a,b,c\n\na,b->c"},
     // n lies in no schema: a->n is lost without a visit.

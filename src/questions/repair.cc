@@ -135,6 +135,7 @@ std::vector<std::uint32_t> decomposition_repair::added(std::uint32_t k) const {
 
 void decomposition_repair::add_schema(const std::vector<std::uint32_t>& names) {
   schemas_.add(names);
+  grown_ = false;  // Z* grows with the schemas
   if (!closed_hubs_.empty()) keep_closed(schemas_.total() - 1);
   queued_.resize(schemas_.total());
   part_head_.resize(schemas_.total());
@@ -249,8 +250,10 @@ void decomposition_repair::close_hubs() {
     y_.clear();
     z_.clear();
     z_.missing = 1;  // nothing wanted: grow() goes on to the fixpoint
+    grown_ = false;
     build_sure_steps();
     grow();
+    grown_ = false;  // the next test starts afresh
     closed_.assign(z_.list.begin(), z_.list.end());
     std::sort(closed_.begin(), closed_.end());
     for (std::uint32_t m : closed_) closed_names_.push(m);
@@ -355,11 +358,28 @@ std::vector<std::vector<std::uint32_t>> decomposition_repair::mend_runs(
 
 bool decomposition_repair::test(std::uint32_t i) {
   if (shortcuts_.on(kClosedSets)) close_hubs();
-  x_.clear();
+  // same_left_side: Z* depends on X and the schemas alone, so a test whose
+  // X is the last grown test's (as a set), with no schema added since,
+  // goes on from the Z that test reached, its closure of sure steps, its
+  // queue and its visits. Example: in chase_b_chain, the tests of c_n->q_j
+  // for every j each start from the Z of the one before, where each would
+  // walk the sure steps down the chain c_n, ..., c_1 again.
+  left_.assign(p_.left.first(i), p_.left.last(i));
+  std::sort(left_.begin(), left_.end());
+  left_.erase(std::unique(left_.begin(), left_.end()), left_.end());
+  const bool same =
+      shortcuts_.on(kSameLeftSide) && grown_ && left_ == x_sorted_;
   y_.clear();
-  z_.clear();
-  for (const std::uint32_t* n = p_.left.first(i); n != p_.left.last(i); ++n)
-    if (z_.in.insert(*n)) x_.push_back(*n);
+  if (same) {
+    z_.wanted.clear();
+    z_.missing = 0;
+  } else {
+    grown_ = false;
+    x_.clear();
+    z_.clear();
+    for (const std::uint32_t* n = p_.left.first(i); n != p_.left.last(i); ++n)
+      if (z_.in.insert(*n)) x_.push_back(*n);
+  }
   bool unreachable = false;
   for (const std::uint32_t* n = p_.right.first(i); n != p_.right.last(i); ++n) {
     if (in_z(*n) || !z_.wanted.insert(*n)) continue;
@@ -382,7 +402,7 @@ bool decomposition_repair::test(std::uint32_t i) {
   }
   build_sure_steps();
   const std::uint64_t before = closure_work();
-  const bool preserved = grow();
+  const bool preserved = same ? grow_on() : grow();
   if (shortcuts_.on(kLearnedTests) && shortcuts_.on(kSureClosure))
     learn_test(closure_work() - before);
   return preserved;
@@ -435,12 +455,17 @@ bool decomposition_repair::grow() {
   std::sort(x_sorted_.begin(), x_sorted_.end());
   z_.in.clear();
   z_.list.clear();
-  for (std::uint32_t n : x_) add_to_z(n);
   if (shortcuts_.on(kSureClosure)) {
     sure_closure_->clear();
     for (std::uint32_t n : x_)
       if (!c_.always(n)) sure_closure_->add(n);
   }
+  for (std::uint32_t n : x_) add_to_z(n);
+  grown_ = true;
+  return grow_on();
+}
+
+bool decomposition_repair::grow_on() {
   if (run_sure()) return true;
   while (queue_next_ < queue_.size()) {
     const std::uint32_t s = queue_[queue_next_++];

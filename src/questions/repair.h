@@ -156,12 +156,12 @@ class growing_schemas {
 // (here from X to every name its Z reached, see learn_test);
 // kept_closures, here the last closure of a visit only, with
 // equivalent_names by the key of its start set; embedded_dependency,
-// unreachable_name, early_verdict, open_visits, idle_schemas and
-// closed_sets (ordinary_decider.cc).
+// unreachable_name, early_verdict, open_visits, idle_schemas, closed_sets
+// and same_left_side (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
     kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
-    kEarlyVerdict | kOpenVisits | kIdleSchemas | kClosedSets;
+    kEarlyVerdict | kOpenVisits | kIdleSchemas | kClosedSets | kSameLeftSide;
 
 class decomposition_repair {
  public:
@@ -221,6 +221,11 @@ class decomposition_repair {
   bool done() const { return z_.missing == 0 && shortcuts_.on(kEarlyVerdict); }
   bool run_sure();
   bool grow();
+  bool grow_on();
+  // same_left_side: whether Z, its queue and its visits are those of the
+  // last test's X grown over the schemas so far; X's names, ascending.
+  bool grown_ = false;
+  std::vector<std::uint32_t> left_;
   std::uint64_t closure_work() const;
   void learn_test(std::uint64_t work);
   bool visit(std::uint32_t s);
