@@ -507,8 +507,8 @@ void decomposition_repair::learn_test(std::uint64_t work) {
 }
 
 bool decomposition_repair::visit(std::uint32_t s) {
-  // The names of the schema that its part's closure may give: outside Z,
-  // derivable, ranked at most as the part's top.
+  // The closure of the schema's part of Z, and what it gives inside the
+  // schema beyond Z.
   if (shortcuts_.on(kIdleSchemas) && idle(s)) return false;
   ++visits_;
   if (shortcuts_.on(kOpenVisits) && visited_.contains(s)) {

@@ -14,18 +14,25 @@
 //
 // The test visits a schema only when its part of Z has grown (every schema
 // once with an empty part gives E's names in it, which Z holds from the
-// start); a dependency with Y within X, or whose names one schema holds, is
+// start), and not when it holds no name outside Z that something gives; a
+// dependency with Y within X, or whose names one schema holds, is
 // preserved at once; one with a name of Y outside X that no schema holds,
-// or that nothing gives, is lost at once. Z grows first by sure steps, the
+// or that nothing gives, is lost at once; one whose X is the last grown
+// test's goes on from that test's Z. Z grows first by sure steps, the
 // decision's (sure_steps.h) over the schemas so far: the groups whose left
 // side and a right name lie in one schema give that name to any Z that
 // holds the left side, so their closure, kept open through the test, takes
-// in each name Z gains; then by visits, each a closure of
-// the part that stops once it holds every name of the schema it can give
-// (none ranked above the part), and goes on from the last closure when
-// its part is the same; what a visit gives is learnt as a sure step from
-// the start names its derivation rests on, and a test that took work as a
-// sure step from X to the names its Z reached.
+// in each name Z gains; then by visits. A schema's first visit in a test
+// takes the last closure computed when its start set has the same key (its
+// names by their components), runs it for about the schema's names, and
+// then, unless it ended, looks for the names of the schema it can give
+// (none ranked above the part) and stops once it holds them all; a schema
+// visited again goes on from a closure left open for it, with the names
+// its part gained. What a visit gives is learnt as a sure step from the
+// start names its derivation rests on, and a test that took work as a sure
+// step from X to the names its Z reached. A name of many schemas has its
+// Z*({n}) found once three tests have walked them, and later tests take it
+// in whole without walking them.
 //
 // Then, when the decomposition so extended is lossy, a key of its universe
 // U is added. Once it preserves every dependency, a name outside U is
@@ -157,7 +164,8 @@ class growing_schemas {
 // kept_closures, here the last closure of a visit only, with
 // equivalent_names by the key of its start set; embedded_dependency,
 // unreachable_name, early_verdict, open_visits, idle_schemas, closed_sets
-// and same_left_side (ordinary_decider.cc).
+// (here found after a third walk, and kept while an added schema gives no
+// more from it, see close_hubs) and same_left_side (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
     kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
