@@ -14,18 +14,25 @@
 //
 // The test visits a schema only when its part of Z has grown (every schema
 // once with an empty part gives E's names in it, which Z holds from the
-// start); a dependency with Y within X, or whose names one schema holds, is
+// start), and not when it holds no name outside Z that something gives; a
+// dependency with Y within X, or whose names one schema holds, is
 // preserved at once; one with a name of Y outside X that no schema holds,
-// or that nothing gives, is lost at once. Z grows first by sure steps, the
+// or that nothing gives, is lost at once; one whose X is the last grown
+// test's goes on from that test's Z. Z grows first by sure steps, the
 // decision's (sure_steps.h) over the schemas so far: the groups whose left
 // side and a right name lie in one schema give that name to any Z that
 // holds the left side, so their closure, kept open through the test, takes
-// in each name Z gains; then by visits, each a closure of
-// the part that stops once it holds every name of the schema it can give
-// (none ranked above the part), and goes on from the last closure when
-// its part is the same; what a visit gives is learnt as a sure step from
-// the start names its derivation rests on, and a test that took work as a
-// sure step from X to the names its Z reached.
+// in each name Z gains; then by visits. A schema's first visit in a test
+// takes the last closure computed when its start set has the same key (its
+// names by their components), runs it for about the schema's names, and
+// then, unless it ended, looks for the names of the schema it can give
+// (none ranked above the part) and stops once it holds them all; a schema
+// visited again goes on from a closure left open for it, with the names
+// its part gained. What a visit gives is learnt as a sure step from the
+// start names its derivation rests on, and a test that took work as a sure
+// step from X to the names its Z reached. A name of many schemas has its
+// Z*({n}) found once three tests have walked them, and later tests take it
+// in whole without walking them.
 //
 // Then, when the decomposition so extended is lossy, a key of its universe
 // U is added. Once it preserves every dependency, a name outside U is
@@ -154,11 +161,15 @@ class growing_schemas {
 // the decision takes it: sure_closure, reduced_cover and learned_gains
 // (sure_steps.h); learned_tests, a test that took work kept as a sure step
 // (here from X to every name its Z reached, see learn_test);
-// kept_closures, here the last closure of a visit only; embedded_dependency,
-// unreachable_name and early_verdict (ordinary_decider.cc).
+// kept_closures, here the last closure of a visit only, with
+// equivalent_names by the key of its start set; embedded_dependency,
+// unreachable_name, early_verdict, open_visits, idle_schemas, closed_sets
+// (here found after a third walk, and kept while an added schema gives no
+// more from it, see close_hubs) and same_left_side (ordinary_decider.cc).
 constexpr std::uint32_t kRepairShortcuts =
     kSureClosure | kReducedCover | kLearnedGains | kLearnedTests |
-    kKeptClosures | kEmbeddedDependency | kUnreachableName | kEarlyVerdict;
+    kKeptClosures | kEquivalentNames | kEmbeddedDependency | kUnreachableName |
+    kEarlyVerdict | kOpenVisits | kIdleSchemas | kClosedSets | kSameLeftSide;
 
 class decomposition_repair {
  public:
@@ -200,6 +211,8 @@ class decomposition_repair {
   std::uint64_t visits() const { return visits_; }
   std::uint64_t sure_steps() const { return sure_->size(); }
   std::uint64_t work() const { return closure_work(); }
+  // How often a test took in a name's Z*({n}) (see close_hubs).
+  std::uint64_t closed_taken() const { return closed_taken_; }
 
  private:
   void build_sure_steps();
@@ -216,6 +229,11 @@ class decomposition_repair {
   bool done() const { return z_.missing == 0 && shortcuts_.on(kEarlyVerdict); }
   bool run_sure();
   bool grow();
+  bool grow_on();
+  // same_left_side: whether Z, its queue and its visits are those of the
+  // last test's X grown over the schemas so far; X's names, ascending.
+  bool grown_ = false;
+  std::vector<std::uint32_t> left_;
   std::uint64_t closure_work() const;
   void learn_test(std::uint64_t work);
   bool visit(std::uint32_t s);
@@ -232,6 +250,10 @@ class decomposition_repair {
   std::unique_ptr<ordinary_closure> sure_closure_;
   ordinary_closure visit_closure_;
   std::vector<std::uint32_t> last_start_, start_, gained_, learnt_;
+  // equivalent_names: the key of a start set, and of the last closure's;
+  // per name, the first name of its component (see visit).
+  std::vector<std::uint32_t> key_, last_key_, component_first_;
+  void build_components();
   bool sure_built_ = false;
   bool last_valid_ = false, last_complete_ = false;
   std::uint64_t learnt_places_ = 0, learnt_limit_ = 0;
@@ -250,6 +272,45 @@ class decomposition_repair {
   };
   std::vector<link> part_links_;
   std::uint64_t visits_ = 0;
+  // open_visits: the schemas visited in the test, and the closures left
+  // open for those visited again: the schema (kNone once Z starts again),
+  // the part's links it has taken in (those below seen), when it was last
+  // used.
+  stamp_set visited_;
+  stamped_values<std::uint32_t> idle_from_;  // see idle
+  bool idle(std::uint32_t s);
+  struct open_visit {
+    std::uint32_t schema = kNone;
+    std::uint32_t seen = 0;
+    std::uint64_t used = 0;
+    std::unique_ptr<ordinary_closure> closure;
+  };
+  std::vector<open_visit> open_;
+  std::uint64_t open_clock_ = 0;
+  open_visit* find_open(std::uint32_t s);
+  bool open(std::uint32_t s);
+  bool resume(std::uint32_t s, open_visit& slot);
+  bool take_open(std::uint32_t s, open_visit& slot);
+  // Puts n into the part of s, and s in the queue when queue.
+  void link(std::uint32_t s, std::uint32_t n, bool queue = true);
+  // The schemas visited in the test, in order.
+  std::vector<std::uint32_t> visited_list_;
+  // closed_sets (see close_hubs): per name, its Z*({n}) as a slice of
+  // closed_names_, ascending (kNone: not known; kWalked, kWalkedTwice: one
+  // test, or two, have gone through its schemas; kPending: to be found;
+  // kNever: past the room),
+  // the names whose Z*({n}) is known, the names whose Z*({n}) is to be
+  // found, and the names of Z left out of the parts of their schemas.
+  std::vector<std::uint32_t> closed_of_;
+  slices closed_names_;
+  std::vector<std::uint32_t> closed_hubs_, hubs_, hubs_in_z_, closed_;
+  ordinary_closure check_closure_;
+  std::uint64_t closed_taken_ = 0;
+  void close_hubs();
+  bool in_closed(std::uint32_t c, std::uint32_t n) const;
+  bool takes_closed(std::uint32_t n) const;
+  bool take_in_closed(std::uint32_t n);
+  void keep_closed(std::uint32_t s);
 };
 
 #endif  // MORKATEL_REPAIR_H_
