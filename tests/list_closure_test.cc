@@ -153,6 +153,54 @@ TEST(ListClosure, ProbesAgainstTheClosureByDefinition) {
   EXPECT_GT(looked_up, 10000u);
 }
 
+TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
+  // The groups whose left names all lie in R, found through the trie of
+  // left sides, and whether a name of R leads to a group that gives a name
+  // outside R and E ranked at least as a derivable name of R: each against
+  // a walk over every group, for R each subset of the names in turn, on
+  // one probe (what it keeps across sets must not leak from one to the
+  // next).
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    const std::uint32_t names = 2 + round % 7;
+    const Tokens t = random_problem(random, names, names);
+    const compact_problem p = added(t);
+    const list_closure c(p);
+    closure_probe probe(c);
+    const dependency_groups& groups = c.groups();
+    work_budget budget;
+    for (std::uint32_t x = 1; x < (1u << p.names.size()); ++x) {
+      ids r;
+      for (std::uint32_t n = 0; n < p.names.size(); ++n)
+        if (x >> n & 1) r.push_back(n);
+      probe.set_target(r.data(), r.data() + r.size(), budget);
+      std::vector<group_id> want;
+      bool exact = true;
+      std::uint32_t low = kNone;
+      for (std::uint32_t n : r)
+        if (c.derivable(n) && !c.always(n)) low = std::min(low, c.rank(n));
+      for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        const group_id id(g);
+        bool all = true, any = false;
+        for (const std::uint32_t* l = groups.left_begin(id);
+             l != groups.left_end(id); ++l) {
+          all = all && (x >> *l & 1);
+          any = any || (x >> *l & 1);
+        }
+        if (all) want.push_back(id);
+        if (!any) continue;
+        for (const std::uint32_t* y = groups.right_begin(id);
+             y != groups.right_end(id); ++y)
+          if (!(x >> *y & 1) && !c.always(*y) && c.rank(*y) >= low)
+            exact = false;
+      }
+      const std::string shown = show(t) + " R " + std::to_string(x);
+      ASSERT_EQ(probe.inner_groups(), want) << shown;
+      ASSERT_EQ(probe.cover_exact(), exact || probe.closed_off()) << shown;
+    }
+  }
+}
+
 TEST(ListClosure, ProbesAlongAChainTakeLittleWork) {
   // a0->a1->...: the closure of a_i asked about a_i,a_(i+1) stops at once,
   // and that of a_(i+1) is told by the ranks alone.

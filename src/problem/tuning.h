@@ -151,6 +151,14 @@ constexpr std::size_t kExactDependencies = 1000;
 // many names; beyond, "a kereses tul nagy".
 constexpr std::uint32_t kProjectedNames = 16;
 
+// --- -n: what is kept across schemas ---------------------------------------
+
+// The right names of the groups that hold each name, kept for -n's test of
+// whether a schema's cover is exact, take at most this many places per
+// place of the groups' right sides and name: past it, a name's groups are
+// walked each time (memory stays linear in the problem).
+constexpr std::size_t kReachPlaces = 4;
+
 }  // namespace tuning
 
 #endif  // MORKATEL_TUNING_H_

@@ -53,7 +53,7 @@ using tuning::kKnownTableNames;
 }  // namespace
 
 key_finder::key_finder(const list_closure& c, search_options options)
-    : c_(c), options_(options), hits_(c.groups().size()) {}
+    : c_(c), options_(options) {}
 
 bool key_finder::find(closure_probe& probe, std::vector<set>& keys) {
   assert(&probe.facts() == &c_);
@@ -136,37 +136,27 @@ void key_finder::build_cover() {
 }
 
 std::vector<group_id> key_finder::groups_inside() {
-  // The groups with a left name among R's names outside E, ascending;
-  // hits_ counts, per group, the left names of it that R holds.
+  // The groups whose every left name lies in R, ascending (none holds a
+  // name of E), found through the trie of left sides; what a walk over the
+  // groups holding each of R's names outside E would spend, one a group,
+  // is spent at once.
   closure_probe& p = *p_;
-  hits_.clear();
-  std::vector<group_id> touched;
-  for (std::uint32_t i : open_) {
-    c_.groups().for_each_holding(universe_name(p, i).value, [&](group_id g) {
-      p.budget().spend(1);
-      if (!hits_.has(g.value)) {
-        hits_.set(g.value, 0);
-        touched.push_back(g);
-      }
-      ++hits_[g.value];
-    });
-  }
-  std::sort(touched.begin(), touched.end());
-  return touched;
+  std::uint64_t walked = 0;
+  for (std::uint32_t i : open_)
+    walked += c_.holding_count(universe_name(p, i).value);
+  p.budget().spend(walked);
+  return p.inner_groups();
 }
 
-void key_finder::cut_inner_groups(const std::vector<group_id>& touched) {
-  // The groups whose every left name lies in R (none is in E), each cut to
-  // its right names in R.
+void key_finder::cut_inner_groups(const std::vector<group_id>& inner) {
+  // Each inner group cut to its right names in R.
   closure_probe& p = *p_;
   const dependency_groups& groups = c_.groups();
   cover_exact_ = p.cover_exact();
   cover_left_ = slices();
   cover_right_ = slices();
-  inner_.clear();
-  for (group_id id : touched) {
-    if (hits_[id.value] != groups.left_size(id)) continue;
-    inner_.push_back(id);
+  inner_ = inner;
+  for (group_id id : inner) {
     const std::size_t right_before = cover_right_.items.size();
     for (const std::uint32_t* y = groups.right_begin(id);
          y != groups.right_end(id); ++y) {

@@ -104,7 +104,7 @@ class key_finder {
   void mark_supersets(std::uint64_t key);
   void build_cover();
   std::vector<group_id> groups_inside();
-  void cut_inner_groups(const std::vector<group_id>& touched);
+  void cut_inner_groups(const std::vector<group_id>& inner);
   // The projection's dependencies (closure_probe::projection) as the cover.
   void take_projection(const std::vector<std::uint32_t>& left,
                        const std::vector<std::uint32_t>& right);
@@ -143,8 +143,6 @@ class key_finder {
 
   const list_closure& c_;
   const search_options options_;
-  // Per group, how many of its left names R holds.
-  stamped_values<std::uint32_t> hits_;
   std::vector<group_id> inner_;
   // The state of one set: the probe, its budget and keys; the names outside
   // E; per local number, its place in the order names are dropped in

@@ -18,6 +18,7 @@ namespace {
 
 using tuning::kProjectionGrowth;
 using tuning::kProjectionMost;
+using tuning::kReachPlaces;
 using tuning::kTableNames;
 
 // Whether x holds distinct numbers below size: the local numbers of a
@@ -46,6 +47,66 @@ list_closure::list_closure(const compact_problem& p)
     rights.close_slice();
   }
   producers_ = invert(rights, p.names.size());
+  producer_cost_.resize(producers_.items.size());
+  for (std::uint32_t n = 0; n < producers_.size(); ++n) {
+    std::uint64_t cost = 0;
+    for (std::uint32_t k = producers_.begin[n]; k < producers_.begin[n + 1];
+         ++k) {
+      cost += groups_.left_size(group_id(producers_.items[k])) + 1;
+      producer_cost_[k] = cost;
+    }
+  }
+  holding_count_.assign(p.names.size(), 0);
+  for (std::uint32_t g = 0; g < groups_.size(); ++g)
+    for (const std::uint32_t* l = groups_.left_begin(group_id(g));
+         l != groups_.left_end(group_id(g)); ++l)
+      ++holding_count_[*l];
+}
+
+void list_closure::build_trie() const {
+  // The groups sorted by their left sides, names ascending, one after the
+  // other; then the nodes level by level, each node a run of groups that
+  // share its prefix, its children the runs of one name after it.
+  trie_ = std::make_unique<left_trie>();
+  left_trie& t = *trie_;
+  slices sides;
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    const std::size_t from = sides.items.size();
+    sides.items.insert(sides.items.end(), groups_.left_begin(group_id(g)),
+                       groups_.left_end(group_id(g)));
+    std::sort(sides.items.begin() + static_cast<std::ptrdiff_t>(from),
+              sides.items.end());
+    sides.close_slice();
+  }
+  std::vector<std::uint32_t> order(groups_.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::lexicographical_compare(sides.first(a), sides.last(a),
+                                        sides.first(b), sides.last(b));
+  });
+  struct run {
+    std::uint32_t depth, lo, hi;
+  };
+  std::vector<run> nodes(1, {0, 0, static_cast<std::uint32_t>(order.size())});
+  t.child_begin.assign(1, 0);
+  t.ending_begin.assign(1, 0);
+  for (std::size_t v = 0; v < nodes.size(); ++v) {
+    const run r = nodes[v];
+    std::uint32_t at = r.lo;
+    for (; at < r.hi && sides.length(order[at]) == r.depth; ++at)
+      t.ending.push_back(order[at]);
+    t.ending_begin.push_back(static_cast<std::uint32_t>(t.ending.size()));
+    while (at < r.hi) {
+      const std::uint32_t name = sides.first(order[at])[r.depth];
+      std::uint32_t end = at + 1;
+      while (end < r.hi && sides.first(order[end])[r.depth] == name) ++end;
+      t.child_name.push_back(name);
+      t.child_node.push_back(static_cast<std::uint32_t>(nodes.size()));
+      nodes.push_back({r.depth + 1, at, end});
+      at = end;
+    }
+    t.child_begin.push_back(static_cast<std::uint32_t>(t.child_name.size()));
+  }
 }
 
 std::vector<char> list_closure::closure_of_nothing() const {
@@ -151,6 +212,72 @@ closure_probe::closure_probe(const list_closure& c, search_options options)
       waiting_head_(c.name_count()),
       options_(options) {}
 
+const std::vector<group_id>& closure_probe::inner_groups() {
+  if (inner_known_) return inner_;
+  inner_known_ = true;
+  inner_.clear();
+  // No group holds a name of E, nor has an empty left side.
+  sorted_names_.clear();
+  for (std::uint32_t i : by_rank_) sorted_names_.push_back(r_[i]);
+  std::sort(sorted_names_.begin(), sorted_names_.end());
+  c_.groups_within(
+      sorted_names_.data(), sorted_names_.data() + sorted_names_.size(),
+      [this](std::uint32_t n) { return local_.has(n) && !c_.always(n); },
+      [this](group_id g) { inner_.push_back(g); });
+  std::sort(inner_.begin(), inner_.end());
+  return inner_;
+}
+
+void closure_probe::find_givers() {
+  givers_known_ = true;
+  const dependency_groups& groups = c_.groups();
+  std::vector<std::uint32_t> count(size() + 1, 0);
+  for (group_id g : inner_groups())
+    for (const std::uint32_t* y = groups.right_begin(g);
+         y != groups.right_end(g); ++y)
+      if (local(*y) != kNone) ++count[local(*y) + 1];
+  givers_.begin.assign(size() + 1, 0);
+  for (std::uint32_t i = 0; i < size(); ++i)
+    givers_.begin[i + 1] = givers_.begin[i] + count[i + 1];
+  givers_.items.resize(givers_.begin.back());
+  std::vector<std::uint32_t> at(givers_.begin.begin(), givers_.begin.end() - 1);
+  for (group_id g : inner_)
+    for (const std::uint32_t* y = groups.right_begin(g);
+         y != groups.right_end(g); ++y)
+      if (local(*y) != kNone) givers_.items[at[local(*y)]++] = g.value;
+}
+
+bool closure_probe::reach_of(std::uint32_t n) {
+  if (reach_at_.empty()) reach_at_.assign(c_.name_count(), kNone);
+  if (reach_at_[n] != kNone) return true;
+  const dependency_groups& groups = c_.groups();
+  const std::size_t most =
+      kReachPlaces * (groups.right_places() + c_.name_count() + 1);
+  reach_seen_.resize(c_.name_count());
+  reach_seen_.clear();
+  const std::size_t from = reach_items_.size();
+  bool kept = true;
+  groups.for_each_holding(n, [&](group_id g) {
+    for (const std::uint32_t* y = groups.right_begin(g);
+         kept && y != groups.right_end(g); ++y) {
+      if (!reach_seen_.insert(*y)) continue;
+      reach_items_.push_back(*y);
+      kept = reach_items_.size() <= most;
+    }
+  });
+  if (!kept) {
+    reach_items_.resize(from);
+    return false;
+  }
+  std::sort(reach_items_.begin() + static_cast<std::ptrdiff_t>(from),
+            reach_items_.end(), [this](std::uint32_t a, std::uint32_t b) {
+              return c_.rank(a) > c_.rank(b);
+            });
+  reach_items_.push_back(kNone);  // the end of n's list
+  reach_at_[n] = static_cast<std::uint32_t>(from);
+  return true;
+}
+
 void closure_probe::set_target(const std::uint32_t* first,
                                const std::uint32_t* last, work_budget& budget) {
   budget_ = line_ = &budget;
@@ -180,6 +307,7 @@ void closure_probe::set_target(const std::uint32_t* first,
     derivable_ranks_[k] = c_.rank(r_[derivable_by_rank_[k]]);
   in_x_.resize(size());
   dropped_.assign(size(), 0);
+  inner_known_ = givers_known_ = false;
   exact_ = -1;
   tabled_ = false;
   projected_ = -1;
@@ -197,7 +325,14 @@ bool closure_probe::cover_exact() {
     missing_.clear();
     exact = true;
     for (std::size_t k = 0; exact && k < by_rank_.size(); ++k) {
-      groups.for_each_holding(r_[by_rank_[k]], [&](group_id g) {
+      const std::uint32_t n = r_[by_rank_[k]];
+      if (reach_of(n)) {
+        for (const std::uint32_t* y = reach_items_.data() + reach_at_[n];
+             exact && *y != kNone && c_.rank(*y) >= low; ++y)
+          if (local(*y) == kNone && !c_.always(*y)) exact = false;
+        continue;
+      }
+      groups.for_each_holding(n, [&](group_id g) {
         if (!exact || missing_.has(g.value)) return;
         missing_.set(g.value, 0);
         for (const std::uint32_t* y = groups.right_begin(g);
@@ -650,20 +785,28 @@ bool closure_probe::in_turns(const std::vector<char>& s, std::uint32_t i,
 
 bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
   const std::uint32_t n = r_[i];
-  // A group that gives n from names of S but i, or of E, settles it.
+  // A group that gives n from names of S but i settles it: such a group
+  // lies inside R, so only the inner groups that give n are looked at, and
+  // what the walk over n's producers up to the first of them would spend
+  // is spent at once.
   const dependency_groups& groups = c_.groups();
-  for (const std::uint32_t* g = c_.producers_begin(n); g != c_.producers_end(n);
-       ++g) {
+  if (!givers_known_) find_givers();
+  for (const std::uint32_t* g = givers_.first(i); g != givers_.last(i); ++g) {
     const group_id id(*g);
-    budget_->spend(groups.left_size(id) + 1);
     bool ready = true;
     for (const std::uint32_t* l = groups.left_begin(id);
          ready && l != groups.left_end(id); ++l) {
       const std::uint32_t k = local(*l);
-      ready = c_.always(*l) || (k != kNone && k != i && s[k]);
+      ready = k != kNone && k != i && s[k];
     }
-    if (ready) return true;
+    if (!ready) continue;
+    const std::uint32_t at = static_cast<std::uint32_t>(
+        std::lower_bound(c_.producers_begin(n), c_.producers_end(n), *g) -
+        c_.producers_begin(n));
+    budget_->spend(c_.producers_cost(n, at + 1));
+    return true;
   }
+  budget_->spend(c_.producers_cost(n, c_.producer_count(n)));
   // Else only names of S ranked at least as n can lead to it: they are
   // taken in nearest n's rank first, the closure run after each, so that a
   // name given by a name just above it is found at once.

@@ -19,7 +19,10 @@
 #ifndef MORKATEL_LIST_CLOSURE_H_
 #define MORKATEL_LIST_CLOSURE_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "dependency_groups.h"
@@ -95,6 +98,31 @@ class list_closure {
   }
   // How many names outside E have a rank in [low, high].
   std::uint32_t ranked_within(std::uint32_t low, std::uint32_t high) const;
+  // How many groups hold n on their left side.
+  std::uint32_t holding_count(std::uint32_t n) const {
+    return holding_count_[n];
+  }
+  // The left names and one of each of the producers of n up to and
+  // including the k-th (from 0), as the walk over them spends; k =
+  // producers' count gives them all.
+  std::uint64_t producers_cost(std::uint32_t n, std::uint32_t k) const {
+    return k == 0 ? 0 : producer_cost_[producers_.begin[n] + k - 1];
+  }
+  std::uint32_t producer_count(std::uint32_t n) const {
+    return producers_.length(n);
+  }
+
+  // Calls found(g), in no order, for each group whose left names all lie
+  // in the set of [first, last), names ascending and distinct, that in(n)
+  // tells (in(n) for each of them, and no other). The groups' left sides
+  // are a trie, each node's children sorted by name, built at the first
+  // call: a node is stepped into when the set holds its name, through the
+  // fewer of its children and of the set's names after its own, so that a
+  // call costs the prefixes of left sides within the set times at most the
+  // set's names, never the groups or names of the problem outside it.
+  template <class In, class Found>
+  void groups_within(const std::uint32_t* first, const std::uint32_t* last,
+                     In&& in, Found&& found) const;
 
  private:
   // The phases of construction: E, as a mark per name; the groups without
@@ -108,7 +136,55 @@ class list_closure {
   std::vector<std::uint32_t> rank_;
   std::vector<std::uint32_t> sorted_ranks_;  // of the names outside E
   slices producers_;
+  // Per place of producers_, the cost of the walk up to it, inclusive.
+  std::vector<std::uint64_t> producer_cost_;
+  std::vector<std::uint32_t> holding_count_;
+  // The trie of left sides (groups_within): per node, its children's range
+  // in child_name_ and child_node_ (sorted by name) and the range of the
+  // groups whose left side ends there in ending_.
+  struct left_trie {
+    std::vector<std::uint32_t> child_begin, child_name, child_node;
+    std::vector<std::uint32_t> ending_begin, ending;
+  };
+  void build_trie() const;
+  mutable std::unique_ptr<left_trie> trie_;
+  mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> trie_stack_;
 };
+
+template <class In, class Found>
+void list_closure::groups_within(const std::uint32_t* first,
+                                 const std::uint32_t* last, In&& in,
+                                 Found&& found) const {
+  if (!trie_) build_trie();
+  const left_trie& t = *trie_;
+  const std::uint32_t size = static_cast<std::uint32_t>(last - first);
+  // Each entry: a node, and the place in the set after its name.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& stack = trie_stack_;
+  stack.assign(1, {0u, 0u});
+  while (!stack.empty()) {
+    const auto [node, from] = stack.back();
+    stack.pop_back();
+    for (std::uint32_t e = t.ending_begin[node]; e != t.ending_begin[node + 1];
+         ++e)
+      found(group_id(t.ending[e]));
+    const std::uint32_t* cb = t.child_name.data() + t.child_begin[node];
+    const std::uint32_t* ce = t.child_name.data() + t.child_begin[node + 1];
+    if (static_cast<std::uint32_t>(ce - cb) <= size - from) {
+      for (const std::uint32_t* c = cb; c != ce; ++c) {
+        if (!in(*c)) continue;
+        const std::uint32_t at = static_cast<std::uint32_t>(
+            std::lower_bound(first, last, *c) - first);
+        stack.push_back({t.child_node[c - t.child_name.data()], at + 1});
+      }
+    } else {
+      for (std::uint32_t j = from; j < size; ++j) {
+        const std::uint32_t* c = std::lower_bound(cb, ce, first[j]);
+        if (c != ce && *c == first[j])
+          stack.push_back({t.child_node[c - t.child_name.data()], j + 1});
+      }
+    }
+  }
+}
 
 // Work counted, and the most a search may do: every machine counts the
 // same, so that a search that passes its limit does so everywhere. A unit
@@ -173,6 +249,9 @@ class closure_probe {
   // a derivable name of R (nothing reached through one can lead back).
   bool cover_exact();
   const list_closure& facts() const { return c_; }
+  // The groups whose left names all lie in R, ascending; found once for R
+  // (list_closure::groups_within), at the cost of R's neighbourhood.
+  const std::vector<group_id>& inner_groups();
   work_budget& budget() { return *budget_; }
   // Spends from budget from now on; returns the budget spent from before.
   work_budget& charge_to(work_budget& budget) {
@@ -301,6 +380,20 @@ class closure_probe {
                        std::uint32_t outside_count);
   void make_table();
   std::uint32_t mask_of(const std::vector<std::uint32_t>& x) const;
+  // The inner groups, once found for R, and per local number the inner
+  // groups that give it, ascending (forwards).
+  bool inner_known_ = false, givers_known_ = false;
+  std::vector<group_id> inner_;
+  std::vector<std::uint32_t> sorted_names_;
+  slices givers_;
+  void find_givers();
+  // Per name, the right names of the groups whose left side holds it, each
+  // once, by rank descending (cover_exact), made at the first need and
+  // kept for every R after; reach_at_[n] is kNone until then, and stays
+  // so when keeping them would pass kReachPlaces per place of the groups.
+  std::vector<std::uint32_t> reach_at_, reach_items_;
+  stamp_set reach_seen_;
+  bool reach_of(std::uint32_t n);
   const search_options options_;
   int exact_ = -1;  // cover_exact(), once known
   std::uint64_t used_at_target_ = 0;
