@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "normal_forms.h"
 #include "ordinary_model.h"
 #include "test_util.h"
 
@@ -276,6 +277,90 @@ TEST(ListClosure, MakingTheUniverseMinimalTakesLittleWork) {
     else
       EXPECT_GT(budget.used(), std::uint64_t{n} * n / 4) << k.shape;
   }
+}
+
+TEST(ListClosure, UnitComponentsSpendWhatTheClosuresWould) {
+  // unit_components: closures above every group of more than one left
+  // name told from the components, their work computed only when the
+  // budget needs it. Every schema in turn on one probe (a closure's work
+  // may depend on those before it), each line's search with a budget it
+  // does not pass: the answers and the work spent are those without the
+  // shortcut. Then each line again with a limit just below and at its
+  // work: it passes the budget, or not, as without. Mostly one-name left
+  // sides, so that components are common: cycles, and names joined.
+  std::mt19937 random(5);
+  auto below = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  std::uint64_t deferred = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::uint32_t names = 17 + below(8);
+    auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
+    Tokens t;
+    for (std::uint32_t s = 0; s < 6; ++s) {
+      std::string schema;
+      for (std::uint32_t k = 0; k < 2 + below(5); ++k)
+        schema += (k ? "," : "") + name(below(names));
+      t.schemas.push_back(schema);
+    }
+    std::string all;
+    for (std::uint32_t k = 0; k < names; ++k) all += (k ? "," : "") + name(k);
+    t.schemas.push_back(all);
+    for (std::uint32_t d = 0; d < 10 + below(30); ++d) {
+      std::string token;
+      for (std::uint32_t k = below(5) == 0 ? 2 : 1; k > 0; --k)
+        token += name(below(names)) + ",";
+      t.dependencies.push_back(token + "->" + name(below(names)));
+    }
+    const compact_problem p = added(t);
+    const list_closure c(p);
+    struct run {
+      std::vector<std::string> answers;
+      std::vector<std::uint64_t> used;
+    };
+    auto lines = [&](search_options o, std::uint64_t limit, int only,
+                     run& out) {
+      closure_probe probe(c, o);
+      normal_form_finder finder(c, o);
+      for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+        const ids r = ordinary_model::in_byte_order(
+            p, ids(p.schemas.first(s), p.schemas.last(s)));
+        work_budget budget(only < 0 || static_cast<std::uint32_t>(only) == s
+                               ? limit
+                               : std::uint64_t{1} << 40,
+                           std::uint64_t{1} << 40);
+        probe.set_target(r.data(), r.data() + r.size(), budget);
+        schema_answer a;
+        const bool done = finder.find(probe, a);
+        std::string shown = done ? "" : "over";
+        for (const ids& key : a.keys) {
+          shown += " {";
+          for (std::uint32_t k : key) shown += std::to_string(k) + ",";
+          shown += "}";
+        }
+        shown += " " + std::to_string(static_cast<int>(a.form)) + " " +
+                 std::to_string(a.witness_right);
+        out.answers.push_back(done ? shown : "over");
+        out.used.push_back(budget.used());
+        deferred += probe.stats().deferred;
+      }
+    };
+    const search_options off = search_options{}.without(kUnitComponents);
+    run with, without;
+    lines({}, std::uint64_t{1} << 40, -1, with);
+    lines(off, std::uint64_t{1} << 40, -1, without);
+    ASSERT_EQ(with.answers, without.answers) << show(t);
+    ASSERT_EQ(with.used, without.used) << show(t);
+    for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+      for (std::uint64_t limit : {without.used[s] - 1, without.used[s]}) {
+        run a, b;
+        lines({}, limit, static_cast<int>(s), a);
+        lines(off, limit, static_cast<int>(s), b);
+        ASSERT_EQ(a.answers, b.answers) << show(t) << " schema " << s;
+      }
+    }
+  }
+  EXPECT_GT(deferred, 1000u);
 }
 
 TEST(ListClosure, BudgetCountsWorkAndHeldIds) {

@@ -408,9 +408,15 @@ bool key_finder::add_key(const set& k) {
 bool key_finder::keys_may_fit() {
   // Once the keys are many, or the search long, whether the keys can be
   // too many for the budget.
-  if (bound_tried_ || !cover_exact_ || !options_.on(kKeyCountBound) ||
-      (keys_->size() < kBoundAfter &&
-       p_->budget().used() - used_at_start_ < bound_after_))
+  // The work is told from its bounds where they tell it (work deferred,
+  // kUnitComponents), and computed only where they do not.
+  if (bound_tried_ || !cover_exact_ || !options_.on(kKeyCountBound))
+    return true;
+  const work_budget& budget = p_->budget();
+  if (keys_->size() < kBoundAfter &&
+      (budget.used_at_most() - used_at_start_ < bound_after_ ||
+       (budget.used_at_least() - used_at_start_ < bound_after_ &&
+        budget.used() - used_at_start_ < bound_after_)))
     return true;
   bound_tried_ = true;
   ++stats_.bounds;

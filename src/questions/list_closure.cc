@@ -12,6 +12,7 @@ const search_shortcut_name kSearchShortcutNames[kSearchShortcutCount] = {
     {kClosureTable, "closure_table"},
     {kKnownKeysTable, "known_keys_table"},
     {kDroppedNamesGiven, "dropped_names_given"},
+    {kUnitComponents, "unit_components"},
 };
 
 namespace {
@@ -57,10 +58,71 @@ list_closure::list_closure(const compact_problem& p)
     }
   }
   holding_count_.assign(p.names.size(), 0);
-  for (std::uint32_t g = 0; g < groups_.size(); ++g)
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> tops;
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    std::uint32_t top = 0;
     for (const std::uint32_t* l = groups_.left_begin(group_id(g));
-         l != groups_.left_end(group_id(g)); ++l)
+         l != groups_.left_end(group_id(g)); ++l) {
       ++holding_count_[*l];
+      top = std::max(top, rank_[*l]);
+    }
+    const std::uint32_t left = groups_.left_size(group_id(g));
+    if (left > 1 && (multi_top_ == kNone || top > multi_top_)) multi_top_ = top;
+    tops.push_back(
+        {top, 3 * std::uint64_t{left} + groups_.right_size(group_id(g))});
+  }
+  std::sort(tops.begin(), tops.end());
+  top_ranks_.resize(tops.size());
+  cost_from_.assign(tops.size() + 1, 0);
+  for (std::size_t k = tops.size(); k-- > 0;) {
+    top_ranks_[k] = tops[k].first;
+    cost_from_[k] = cost_from_[k + 1] + tops[k].second;
+  }
+}
+
+std::uint64_t list_closure::work_bound(std::uint32_t floor) const {
+  const std::size_t from =
+      std::lower_bound(top_ranks_.begin(), top_ranks_.end(), floor) -
+      top_ranks_.begin();
+  return cost_from_[from] + 1;
+}
+
+std::uint64_t list_closure::work_of(const deferred_closure& d) const {
+  assert(single_left_above(d.floor));
+  if (!replay_) {
+    replay_ = std::make_unique<ordinary_closure>(groups_);
+    counted_.resize(name_count());
+  }
+  ordinary_closure& closure = *replay_;
+  closure.clear();
+  closure.set_floor(ranks(), d.floor);
+  const std::uint64_t before = closure.work();
+  if (d.wanted > 0) {
+    // closure_probe::run_until's closure.
+    for (std::uint32_t n : d.start) closure.add(n);
+    counted_.clear();
+    for (std::uint32_t n : d.counted) counted_.insert(n);
+    std::uint32_t got = 0;
+    closure.run([&](std::uint32_t n) {
+      return counted_.contains(n) && ++got == d.wanted;
+    });
+  } else {
+    // closure_probe::forwards' closure.
+    bool found = false;
+    for (std::size_t k = 0; !found && k < d.start.size(); ++k) {
+      closure.add(d.start[k]);
+      closure.run(
+          [&](std::uint32_t g) { return found = found || g == d.target; });
+    }
+  }
+  return closure.work() - before + 1;
+}
+
+void work_budget::settle() const {
+  if (deferred_.empty()) return;
+  for (const deferred_closure& d : deferred_) used_ += facts_->work_of(d);
+  deferred_.clear();
+  deferred_bound_ = 0;
 }
 
 void list_closure::build_trie() const {
@@ -187,6 +249,7 @@ void list_closure::rank_names(const std::vector<char>& always) {
   const name_components c =
       find_components(n_names + n_groups, source_of, targets);
   rank_.resize(n_names);
+  component_.assign(c.first.begin(), c.first.begin() + n_names);
   for (std::uint32_t n = 0; n < n_names; ++n) {
     rank_[n] = always[n] ? kAlways : c.rank[n];
     if (!always[n]) sorted_ranks_.push_back(rank_[n]);
@@ -596,6 +659,64 @@ void closure_probe::start(const std::vector<std::uint32_t>& x,
     if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) closure_.add(r_[i]);
 }
 
+bool closure_probe::deferring(std::uint32_t floor) const {
+  // kUnitComponents: on a line with a budget, a closure with a floor above
+  // every group of more than one left name takes in names only through
+  // groups of one, so that a name gives every name of its strongly
+  // connected component (its rank), and the closure's work is the same
+  // whatever came before it: the answer is told from the ranks when they
+  // tell it, and the work spent first by its bound (list_closure::
+  // work_bound), computed only when the budget cannot be told without it
+  // (work_budget::exhausted). Example: the cycle a0 <- a1 <- ... <- a6399
+  // <- a0 with the schemas {a_i, a_i+1}: whether a_i gives a_i+1 is a
+  // look at their ranks, where the closure goes round the whole cycle.
+  return options_.on(kUnitComponents) && budget_ == line_ && line_->limited() &&
+         c_.single_left_above(floor);
+}
+
+bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
+                                       std::uint32_t floor,
+                                       const std::vector<std::uint32_t>& wanted,
+                                       std::vector<std::uint32_t>& in) {
+  // A name of a component of X's is held; one of no component of X's,
+  // ranked at least as X's top, is not (no way leads up, nor across one
+  // rank); any other is open.
+  std::vector<std::uint32_t>& components = x_components_;
+  components.clear();
+  std::uint32_t top = 0;
+  for (std::uint32_t i : x) {
+    const std::uint32_t n = r_[i];
+    if (c_.always(n) || c_.rank(n) < floor) continue;
+    components.push_back(c_.component(n));
+    top = std::max(top, c_.rank(n));
+  }
+  std::sort(components.begin(), components.end());
+  in.clear();
+  for (std::uint32_t i : wanted) {
+    if (in_x_.contains(i)) continue;
+    const std::uint32_t n = r_[i];
+    if (std::binary_search(components.begin(), components.end(),
+                           c_.component(n)))
+      in.push_back(i);
+    else if (c_.rank(n) < top)
+      return false;
+  }
+  return true;
+}
+
+void closure_probe::defer(const std::vector<std::uint32_t>& x,
+                          std::uint32_t floor, std::uint32_t wanted) {
+  // The closure start() and run_until() would compute, spent later.
+  deferred_closure d{floor, wanted, kNone, {}, {}};
+  for (std::uint32_t i : x)
+    if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) d.start.push_back(r_[i]);
+  for (std::uint32_t i : by_rank_)
+    if (!in_x_.contains(i)) d.counted.push_back(r_[i]);
+  ++stats_.closures;
+  ++stats_.deferred;
+  budget_->defer(c_, std::move(d), c_.work_bound(floor));
+}
+
 template <class Gained>
 void closure_probe::run_until(std::uint32_t wanted, Gained&& gained) {
   ++stats_.closures;
@@ -645,7 +766,12 @@ bool closure_probe::holds_all(const std::vector<std::uint32_t>& x) {
   budget_->spend(by_rank_.size() - hi + lo);
   if (x_outside_e == 0 || c_.rank(r_[by_rank_[hi - 1]]) > top_rank(x))
     return false;
-  start(x, c_.rank(r_[by_rank_[lo]]));
+  const std::uint32_t floor = c_.rank(r_[by_rank_[lo]]);
+  if (deferring(floor) && told_by_components(x, floor, by_rank_, told_)) {
+    defer(x, floor, wanted);
+    return told_.size() == wanted;
+  }
+  start(x, floor);
   std::uint32_t got = 0;
   run_until(wanted, [&got](std::uint32_t) { ++got; });
   return got == wanted;
@@ -677,8 +803,21 @@ bool closure_probe::part(const std::vector<std::uint32_t>& x,
       std::size_t lo = 0;
       while (in_x_.contains(derivable_by_rank_[lo])) ++lo;
       budget_->spend(lo);
-      start(x, derivable_ranks_[lo]);
-      run_until(wanted, [&gained](std::uint32_t i) { gained.push_back(i); });
+      const std::uint32_t floor = derivable_ranks_[lo];
+      std::vector<std::uint32_t>& coming = coming_;
+      coming.assign(derivable_by_rank_.begin() + lo,
+                    derivable_by_rank_.begin() + lo + reachable - lo);
+      coming.erase(
+          std::remove_if(coming.begin(), coming.end(),
+                         [this](std::uint32_t i) { return in_x_.contains(i); }),
+          coming.end());
+      if (deferring(floor) && told_by_components(x, floor, coming, gained)) {
+        defer(x, floor, wanted);
+      } else {
+        gained.clear();
+        start(x, floor);
+        run_until(wanted, [&gained](std::uint32_t i) { gained.push_back(i); });
+      }
       std::sort(gained.begin(), gained.end());
     }
   }
@@ -819,6 +958,35 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
                          return c_.rank(r_[k]) < rank;
                        }) -
       by_rank_.begin();
+  if (deferring(floor)) {
+    // Names of S ranked as n are taken in first: one of n's component
+    // gives it, one of another leads nowhere near it; a name of S ranked
+    // above n leaves it open.
+    deferred_closure d{floor, 0, n, {}, {}};
+    bool open = false;
+    for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
+      const std::uint32_t m = by_rank_[k];
+      if (m == i || !s[m]) continue;
+      open = c_.rank(r_[m]) != floor;
+      if (open) break;
+      d.start.push_back(r_[m]);
+      if (c_.component(r_[m]) != c_.component(n)) continue;
+      budget_->spend(k - from + 1);
+      ++stats_.deferred;
+      budget_->defer(c_, std::move(d), c_.work_bound(floor));
+      return true;
+    }
+    if (!open) {
+      budget_->spend(by_rank_.size() - from);
+      if (d.start.empty()) {
+        budget_->spend(1);
+      } else {
+        ++stats_.deferred;
+        budget_->defer(c_, std::move(d), c_.work_bound(floor));
+      }
+      return false;
+    }
+  }
   const std::uint64_t before = closure_.work();
   bool found = false;
   for (std::size_t k = from; !found && k < by_rank_.size(); ++k) {

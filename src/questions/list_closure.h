@@ -48,9 +48,13 @@ enum search_shortcut : std::uint32_t {
   // list_closure.cc: in making a set minimal with no budget, a name
   // dropped before and ranked above the one asked about is given.
   kDroppedNamesGiven = 1u << 3,
+  // list_closure.cc: a closure of a line with a budget, above every group
+  // of more than one left name, told from the ranks and its work counted
+  // when the budget needs it.
+  kUnitComponents = 1u << 4,
 };
 
-constexpr int kSearchShortcutCount = 4;
+constexpr int kSearchShortcutCount = 5;
 constexpr std::uint32_t kAllSearchShortcuts = (1u << kSearchShortcutCount) - 1;
 
 struct search_options {
@@ -66,6 +70,17 @@ struct search_shortcut_name {
   const char* name;
 };
 extern const search_shortcut_name kSearchShortcutNames[kSearchShortcutCount];
+
+class work_budget;
+
+// A closure whose work a line counts but has not yet computed
+// (kUnitComponents): the names it starts from, in order, at or above its
+// floor; what ends it: `wanted` names of `counted` come in, or (wanted 0)
+// the name `target`, each start name then taken in and run in turn.
+struct deferred_closure {
+  std::uint32_t floor, wanted, target;
+  std::vector<std::uint32_t> start, counted;
+};
 
 class list_closure {
  public:
@@ -83,6 +98,10 @@ class list_closure {
   // Whether n is in the closure of the empty set.
   bool always(std::uint32_t n) const { return rank_[n] == kAlways; }
   std::uint32_t rank(std::uint32_t n) const { return rank_[n]; }
+  // n's strongly connected component, by its first name: names of one
+  // component reach each other; between two components of one rank no
+  // way leads.
+  std::uint32_t component(std::uint32_t n) const { return component_[n]; }
   const std::uint32_t* ranks() const { return rank_.data(); }
   // Whether some closure holds n without starting from it: n is in E or a
   // group gives it.
@@ -124,6 +143,22 @@ class list_closure {
   void groups_within(const std::uint32_t* first, const std::uint32_t* last,
                      In&& in, Found&& found) const;
 
+  // Whether every group with a left name ranked at least floor has one
+  // left name: a closure with that floor then moves no watch of its
+  // closure (ordinary_closure), so that its work is the same whatever
+  // closures came before it.
+  bool single_left_above(std::uint32_t floor) const {
+    return multi_top_ == kNone || floor > multi_top_;
+  }
+  // The most work a closure with floor floor counts: each group with a
+  // left name ranked at least floor costs at most three times its left
+  // names (its watch goes round them once, and one look each) and its
+  // right names once; and one.
+  std::uint64_t work_bound(std::uint32_t floor) const;
+  // The work the closure d counts, computed by a closure of its own.
+  // REQUIRES: single_left_above(d.floor).
+  std::uint64_t work_of(const deferred_closure& d) const;
+
  private:
   // The phases of construction: E, as a mark per name; the groups without
   // E; the rank of each name.
@@ -133,7 +168,7 @@ class list_closure {
 
   const compact_problem& p_;
   dependency_groups groups_;
-  std::vector<std::uint32_t> rank_;
+  std::vector<std::uint32_t> rank_, component_;
   std::vector<std::uint32_t> sorted_ranks_;  // of the names outside E
   slices producers_;
   // Per place of producers_, the cost of the walk up to it, inclusive.
@@ -148,6 +183,15 @@ class list_closure {
   };
   void build_trie() const;
   mutable std::unique_ptr<left_trie> trie_;
+  // The highest rank of a left name of a group of more than one (kNone
+  // when there is none); the groups' top left ranks ascending, and per
+  // place the work_bound cost of those from it on.
+  std::uint32_t multi_top_ = kNone;
+  std::vector<std::uint32_t> top_ranks_;
+  std::vector<std::uint64_t> cost_from_;
+  // work_of's closure, and its marks of the counted names.
+  mutable std::unique_ptr<ordinary_closure> replay_;
+  mutable stamp_set counted_;
   mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> trie_stack_;
 };
 
@@ -201,16 +245,43 @@ class work_budget {
   // Ids taken into the search's sets, or given back.
   void hold(std::uint64_t ids) { held_ += ids; }
   void release(std::uint64_t ids) { held_ -= ids; }
-  bool exhausted() const { return used_ > limit_ || held_ > hold_limit_; }
-  std::uint64_t used() const { return used_; }
+  // Whether the work or the ids passed their limits. Work deferred is
+  // counted first by its bound; only when that passes the limit is it
+  // computed (settle), so that the answer is always that of the work
+  // itself.
+  bool exhausted() const {
+    if (!deferred_.empty() && used_ + deferred_bound_ > limit_) settle();
+    return used_ > limit_ || held_ > hold_limit_;
+  }
+  // The work spent, deferred work computed.
+  std::uint64_t used() const {
+    settle();
+    return used_;
+  }
+  // The work spent is at least the first and at most the second, without
+  // computing what is deferred.
+  std::uint64_t used_at_least() const { return used_; }
+  std::uint64_t used_at_most() const { return used_ + deferred_bound_; }
   std::uint64_t hold_limit() const { return hold_limit_; }
   // Whether anything is counted against a limit.
   bool limited() const {
     return limit_ != kUnlimited || hold_limit_ != kUnlimited;
   }
+  // Spends the work of closure d, at most bound, once it is needed.
+  // REQUIRES: facts outlives the budget; facts.single_left_above(d.floor).
+  void defer(const list_closure& facts, deferred_closure&& d,
+             std::uint64_t bound) {
+    facts_ = &facts;
+    deferred_.push_back(std::move(d));
+    deferred_bound_ += bound;
+  }
 
  private:
-  std::uint64_t limit_, hold_limit_, used_ = 0, held_ = 0;
+  void settle() const;
+  mutable std::uint64_t used_ = 0, deferred_bound_ = 0;
+  std::uint64_t limit_, hold_limit_, held_ = 0;
+  const list_closure* facts_ = nullptr;
+  mutable std::vector<deferred_closure> deferred_;
 };
 
 // Closures asked about one set R of names at a time (a schema, or the
@@ -298,6 +369,7 @@ class closure_probe {
     std::uint64_t looked_up = 0;  // closures looked up in a table
     std::uint64_t tables = 0;     // tables of closures made
     std::uint64_t through = 0;    // projections that took names outside R out
+    std::uint64_t deferred = 0;   // closures told from the ranks
   };
   const statistics& stats() const { return stats_; }
 
@@ -313,6 +385,19 @@ class closure_probe {
   // floor have come in (each passed to gained), or it is complete.
   template <class Gained>
   void run_until(std::uint32_t wanted, Gained&& gained);
+  // kUnitComponents: whether a closure with this floor is told from the
+  // components; whether the components tell, for each of `wanted`'s names
+  // outside X (X marked by take_x), whether the closure of X from floor
+  // holds it, those it holds into in; the closure of X from floor, wanted
+  // names to come, deferred.
+  bool deferring(std::uint32_t floor) const;
+  bool told_by_components(const std::vector<std::uint32_t>& x,
+                          std::uint32_t floor,
+                          const std::vector<std::uint32_t>& wanted,
+                          std::vector<std::uint32_t>& in);
+  void defer(const std::vector<std::uint32_t>& x, std::uint32_t floor,
+             std::uint32_t wanted);
+  std::vector<std::uint32_t> x_components_, coming_, told_;
   // The highest rank of X's names outside E; 0 when there is none.
   std::uint32_t top_rank(const std::vector<std::uint32_t>& x) const;
   // derives_from_rest, told the highest rank of S's names but i outside E
