@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,12 +157,12 @@ TEST(ListClosure, ProbesAgainstTheClosureByDefinition) {
 }
 
 TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
-  // The groups whose left names all lie in R, found through the trie of
-  // left sides, and whether a name of R leads to a group that gives a name
-  // outside R and E ranked at least as a derivable name of R: each against
-  // a walk over every group, for R each subset of the names in turn, on
-  // one probe (what it keeps across sets must not leak from one to the
-  // next).
+  // The left sides whose names all lie in R, found through the trie of
+  // left sides, and the groups of those that give a name of R; whether a name
+  // of R leads to a group that gives a name outside R and E ranked at least as
+  // a derivable name of R: each against a walk over every group, for R each
+  // subset of the names in turn, on one probe (what it keeps across sets must
+  // not leak from one to the next).
   std::mt19937 random(11);
   for (int round = 0; round < 400; ++round) {
     const std::uint32_t names = 2 + round % 7;
@@ -176,6 +178,8 @@ TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
         if (x >> n & 1) r.push_back(n);
       probe.set_target(r.data(), r.data() + r.size(), budget);
       std::vector<group_id> want;
+      std::set<ids> want_sides;
+      std::uint64_t want_places = 0;
       bool exact = true;
       std::uint32_t low = kNone;
       for (std::uint32_t n : r)
@@ -188,7 +192,17 @@ TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
           all = all && (x >> *l & 1);
           any = any || (x >> *l & 1);
         }
-        if (all) want.push_back(id);
+        bool gives = false;
+        for (const std::uint32_t* y = groups.right_begin(id);
+             y != groups.right_end(id); ++y)
+          gives = gives || (x >> *y & 1);
+        if (all && gives) want.push_back(id);
+        if (all) {
+          ids side(groups.left_begin(id), groups.left_end(id));
+          std::sort(side.begin(), side.end());
+          want_sides.insert(side);
+          want_places += groups.left_size(id) + groups.right_size(id);
+        }
         if (!any) continue;
         for (const std::uint32_t* y = groups.right_begin(id);
              y != groups.right_end(id); ++y)
@@ -196,7 +210,24 @@ TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
             exact = false;
       }
       const std::string shown = show(t) + " R " + std::to_string(x);
-      ASSERT_EQ(probe.inner_groups(), want) << shown;
+      ASSERT_EQ(probe.inner_givers(), want) << shown;
+      std::set<ids> sides;
+      for (std::uint32_t v : probe.inner_sides()) {
+        ids side;
+        for (const std::uint32_t* g = c.side_groups_begin(v);
+             g != c.side_groups_end(v); ++g) {
+          ids left(groups.left_begin(group_id(*g)),
+                   groups.left_end(group_id(*g)));
+          std::sort(left.begin(), left.end());
+          if (g != c.side_groups_begin(v)) {
+            ASSERT_EQ(left, side) << shown;
+          }
+          side = left;
+        }
+        sides.insert(side);
+      }
+      ASSERT_EQ(sides, want_sides) << shown;
+      ASSERT_EQ(probe.inner_places(), want_places) << shown;
       ASSERT_EQ(probe.cover_exact(), exact || probe.closed_off()) << shown;
     }
   }

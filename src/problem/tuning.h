@@ -159,6 +159,11 @@ constexpr std::uint32_t kProjectedNames = 16;
 // walked each time (memory stays linear in the problem).
 constexpr std::size_t kReachPlaces = 4;
 
+// A closure of a line with a budget told from the components of one-name
+// dependencies walks back from a name it cannot tell through at most this
+// many names before it is computed instead.
+constexpr std::size_t kBackwardSteps = 256;
+
 }  // namespace tuning
 
 #endif  // MORKATEL_TUNING_H_

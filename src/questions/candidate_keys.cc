@@ -109,7 +109,7 @@ bool key_finder::find(closure_probe& probe, std::vector<set>& keys) {
 
 void key_finder::build_cover() {
   closure_probe& p = *p_;
-  cut_inner_groups(groups_inside());
+  cut_inner_groups();
   // With no budget over at most 16 names, the projection of the list on R
   // covers R's dependencies even where names outside R lead back into it.
   const std::vector<std::uint32_t>*left = nullptr, *right = nullptr;
@@ -135,36 +135,28 @@ void key_finder::build_cover() {
   }
 }
 
-std::vector<group_id> key_finder::groups_inside() {
-  // The groups whose every left name lies in R, ascending (none holds a
-  // name of E), found through the trie of left sides; what a walk over the
-  // groups holding each of R's names outside E would spend, one a group,
-  // is spent at once.
+void key_finder::cut_inner_groups() {
+  // The groups whose every left name lies in R (none holds a name of E),
+  // each cut to its right names in R, found through the trie of left
+  // sides: what a walk over the groups holding each of R's names outside
+  // E would spend, one a group, and one over the inner groups, their left
+  // and right names, is spent at once; those that give no name of R add
+  // nothing.
   closure_probe& p = *p_;
+  const dependency_groups& groups = c_.groups();
   std::uint64_t walked = 0;
   for (std::uint32_t i : open_)
     walked += c_.holding_count(universe_name(p, i).value);
-  p.budget().spend(walked);
-  return p.inner_groups();
-}
-
-void key_finder::cut_inner_groups(const std::vector<group_id>& inner) {
-  // Each inner group cut to its right names in R.
-  closure_probe& p = *p_;
-  const dependency_groups& groups = c_.groups();
+  p.budget().spend(walked + p.inner_places());
   cover_exact_ = p.cover_exact();
   cover_left_ = slices();
   cover_right_ = slices();
-  inner_ = inner;
-  for (group_id id : inner) {
-    const std::size_t right_before = cover_right_.items.size();
+  for (group_id id : p.inner_givers()) {
     for (const std::uint32_t* y = groups.right_begin(id);
          y != groups.right_end(id); ++y) {
       const std::uint32_t k = local_number(p, name_id(*y));
       if (k != kNone) cover_right_.push(k);
     }
-    p.budget().spend(groups.left_size(id) + groups.right_size(id));
-    if (cover_right_.items.size() == right_before) continue;
     cover_right_.close_slice();
     for (const std::uint32_t* l = groups.left_begin(id);
          l != groups.left_end(id); ++l)

@@ -17,6 +17,7 @@ const search_shortcut_name kSearchShortcutNames[kSearchShortcutCount] = {
 
 namespace {
 
+using tuning::kBackwardSteps;
 using tuning::kProjectionGrowth;
 using tuning::kProjectionMost;
 using tuning::kReachPlaces;
@@ -158,6 +159,7 @@ void list_closure::build_trie() const {
     for (; at < r.hi && sides.length(order[at]) == r.depth; ++at)
       t.ending.push_back(order[at]);
     t.ending_begin.push_back(static_cast<std::uint32_t>(t.ending.size()));
+    std::sort(t.ending.begin() + t.ending_begin[v], t.ending.end());
     while (at < r.hi) {
       const std::uint32_t name = sides.first(order[at])[r.depth];
       std::uint32_t end = at + 1;
@@ -168,6 +170,28 @@ void list_closure::build_trie() const {
       at = end;
     }
     t.child_begin.push_back(static_cast<std::uint32_t>(t.child_name.size()));
+  }
+  // The facts of each left side.
+  const std::uint32_t node_count = static_cast<std::uint32_t>(nodes.size());
+  t.places.assign(node_count, 0);
+  t.top_rank.assign(node_count, 0);
+  t.gives_begin.assign(1, 0);
+  t.side_of.assign(groups_.size(), kNone);
+  for (std::uint32_t v = 0; v < node_count; ++v) {
+    const std::size_t from = t.gives.size();
+    for (std::uint32_t e = t.ending_begin[v]; e < t.ending_begin[v + 1]; ++e) {
+      const group_id g(t.ending[e]);
+      t.side_of[g.value] = v;
+      t.places[v] += groups_.left_size(g) + groups_.right_size(g);
+      for (const std::uint32_t* y = groups_.right_begin(g);
+           y != groups_.right_end(g); ++y) {
+        t.gives.push_back({*y, g.value});
+        t.top_rank[v] = std::max(t.top_rank[v], rank_[*y]);
+      }
+    }
+    std::sort(t.gives.begin() + static_cast<std::ptrdiff_t>(from),
+              t.gives.end());
+    t.gives_begin.push_back(static_cast<std::uint32_t>(t.gives.size()));
   }
 }
 
@@ -275,10 +299,11 @@ closure_probe::closure_probe(const list_closure& c, search_options options)
       waiting_head_(c.name_count()),
       options_(options) {}
 
-const std::vector<group_id>& closure_probe::inner_groups() {
-  if (inner_known_) return inner_;
+const std::vector<std::uint32_t>& closure_probe::inner_sides() {
+  if (inner_known_) return inner_sides_;
   inner_known_ = true;
-  inner_.clear();
+  inner_sides_.clear();
+  inner_places_ = 0;
   // No group holds a name of E, nor has an empty left side.
   sorted_names_.clear();
   for (std::uint32_t i : by_rank_) sorted_names_.push_back(r_[i]);
@@ -286,8 +311,35 @@ const std::vector<group_id>& closure_probe::inner_groups() {
   c_.groups_within(
       sorted_names_.data(), sorted_names_.data() + sorted_names_.size(),
       [this](std::uint32_t n) { return local_.has(n) && !c_.always(n); },
-      [this](group_id g) { inner_.push_back(g); });
+      [this](std::uint32_t v) {
+        inner_sides_.push_back(v);
+        inner_places_ += c_.side_places(v);
+      });
+  return inner_sides_;
+}
+
+std::uint64_t closure_probe::inner_places() {
+  inner_sides();
+  return inner_places_;
+}
+
+const std::vector<group_id>& closure_probe::inner_givers() {
+  if (inner_givers_known_) return inner_;
+  inner_givers_known_ = true;
+  inner_.clear();
+  // Through the fewer of a side's (name, group) pairs and R's names.
+  for (std::uint32_t v : inner_sides()) {
+    if (c_.side_gives(v) <= sorted_names_.size()) {
+      c_.for_each_given(v, [this](std::uint32_t n, group_id g) {
+        if (local(n) != kNone) inner_.push_back(g);
+      });
+    } else {
+      for (std::uint32_t n : sorted_names_)
+        c_.side_giving(v, n, [this](group_id g) { inner_.push_back(g); });
+    }
+  }
   std::sort(inner_.begin(), inner_.end());
+  inner_.erase(std::unique(inner_.begin(), inner_.end()), inner_.end());
   return inner_;
 }
 
@@ -295,7 +347,7 @@ void closure_probe::find_givers() {
   givers_known_ = true;
   const dependency_groups& groups = c_.groups();
   std::vector<std::uint32_t> count(size() + 1, 0);
-  for (group_id g : inner_groups())
+  for (group_id g : inner_givers())
     for (const std::uint32_t* y = groups.right_begin(g);
          y != groups.right_end(g); ++y)
       if (local(*y) != kNone) ++count[local(*y) + 1];
@@ -370,7 +422,7 @@ void closure_probe::set_target(const std::uint32_t* first,
     derivable_ranks_[k] = c_.rank(r_[derivable_by_rank_[k]]);
   in_x_.resize(size());
   dropped_.assign(size(), 0);
-  inner_known_ = givers_known_ = false;
+  inner_known_ = givers_known_ = inner_givers_known_ = false;
   exact_ = -1;
   tabled_ = false;
   projected_ = -1;
@@ -691,15 +743,46 @@ bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
     top = std::max(top, c_.rank(n));
   }
   std::sort(components.begin(), components.end());
+  auto of_x = [&](std::uint32_t n) {
+    return std::binary_search(components.begin(), components.end(),
+                              c_.component(n));
+  };
   in.clear();
   for (std::uint32_t i : wanted) {
     if (in_x_.contains(i)) continue;
     const std::uint32_t n = r_[i];
-    if (std::binary_search(components.begin(), components.end(),
-                           c_.component(n)))
+    if (of_x(n)) {
       in.push_back(i);
-    else if (c_.rank(n) < top)
-      return false;
+      continue;
+    }
+    if (c_.rank(n) >= top) continue;
+    // Else the names that lead to n tell.
+    if (!walk_back(n, top)) return false;
+    for (std::uint32_t l : back_queue_)
+      if (l != n && of_x(l)) {
+        in.push_back(i);
+        break;
+      }
+  }
+  return true;
+}
+
+bool closure_probe::walk_back(std::uint32_t n, std::uint32_t top) {
+  // Backwards from n through the groups that give it, each of one left
+  // name (ranked at least as n, above the floor), to the names ranked at
+  // most top; false past kBackwardSteps names.
+  back_seen_.resize(c_.name_count());
+  back_seen_.clear();
+  back_queue_.assign(1, n);
+  back_seen_.insert(n);
+  for (std::size_t k = 0; k < back_queue_.size(); ++k) {
+    if (k == kBackwardSteps) return false;
+    const std::uint32_t m = back_queue_[k];
+    for (const std::uint32_t* g = c_.producers_begin(m);
+         g != c_.producers_end(m); ++g) {
+      const std::uint32_t l = *c_.groups().left_begin(group_id(*g));
+      if (c_.rank(l) <= top && back_seen_.insert(l)) back_queue_.push_back(l);
+    }
   }
   return true;
 }
@@ -959,18 +1042,25 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
                        }) -
       by_rank_.begin();
   if (deferring(floor)) {
-    // Names of S ranked as n are taken in first: one of n's component
-    // gives it, one of another leads nowhere near it; a name of S ranked
-    // above n leaves it open.
+    // The names of S are taken in nearest n's rank first: the first that
+    // leads to n gives it. One of n's component does; one of another of
+    // n's rank does not; one ranked above n does when it is among the names
+    // that lead to n, walked back from n (at most kBackwardSteps of them,
+    // else the closure is computed).
     deferred_closure d{floor, 0, n, {}, {}};
-    bool open = false;
+    bool walked = false, open = false;
     for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
       const std::uint32_t m = by_rank_[k];
       if (m == i || !s[m]) continue;
-      open = c_.rank(r_[m]) != floor;
-      if (open) break;
+      if (c_.rank(r_[m]) != floor && !walked) {
+        walked = true;
+        open = !walk_back(n, c_.rank(r_[by_rank_.back()]));
+        if (open) break;
+      }
       d.start.push_back(r_[m]);
-      if (c_.component(r_[m]) != c_.component(n)) continue;
+      if (c_.component(r_[m]) != c_.component(n) &&
+          !(walked && back_seen_.contains(r_[m])))
+        continue;
       budget_->spend(k - from + 1);
       ++stats_.deferred;
       budget_->defer(c_, std::move(d), c_.work_bound(floor));

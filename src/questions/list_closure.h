@@ -20,6 +20,7 @@
 #define MORKATEL_LIST_CLOSURE_H_
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -131,17 +132,54 @@ class list_closure {
     return producers_.length(n);
   }
 
-  // Calls found(g), in no order, for each group whose left names all lie
-  // in the set of [first, last), names ascending and distinct, that in(n)
-  // tells (in(n) for each of them, and no other). The groups' left sides
-  // are a trie, each node's children sorted by name, built at the first
-  // call: a node is stepped into when the set holds its name, through the
-  // fewer of its children and of the set's names after its own, so that a
-  // call costs the prefixes of left sides within the set times at most the
-  // set's names, never the groups or names of the problem outside it.
+  // Calls found(v), in no order, for each distinct left side v of the
+  // groups whose names all lie in the set of [first, last), names
+  // ascending and distinct, that in(n) tells (in(n) for each of them, and
+  // no other). The groups' left sides are a trie, each node's children
+  // sorted by name, built at the first call: a node is stepped into when
+  // the set holds its name, through the fewer of its children and of the
+  // set's names after its own, so that a call costs the prefixes of left
+  // sides within the set times at most the set's names, never the groups
+  // or names of the problem outside it. A left side v is a node of the
+  // trie, with the facts below.
   template <class In, class Found>
   void groups_within(const std::uint32_t* first, const std::uint32_t* last,
                      In&& in, Found&& found) const;
+
+  // The groups of left side v, ascending; their left and right names in
+  // all; the highest rank of their right names; calls f(g) for those whose
+  // right side holds name n, ascending; and how many of those pairs v has.
+  const std::uint32_t* side_groups_begin(std::uint32_t v) const {
+    return trie_->ending.data() + trie_->ending_begin[v];
+  }
+  const std::uint32_t* side_groups_end(std::uint32_t v) const {
+    return trie_->ending.data() + trie_->ending_begin[v + 1];
+  }
+  std::uint64_t side_places(std::uint32_t v) const { return trie_->places[v]; }
+  std::uint32_t side_top_rank(std::uint32_t v) const {
+    return trie_->top_rank[v];
+  }
+  template <class F>
+  void side_giving(std::uint32_t v, std::uint32_t n, F&& f) const {
+    const left_trie& t = *trie_;
+    auto first = t.gives.begin() + t.gives_begin[v];
+    auto last = t.gives.begin() + t.gives_begin[v + 1];
+    for (auto at = std::lower_bound(first, last, std::make_pair(n, 0u));
+         at != last && at->first == n; ++at)
+      f(group_id(at->second));
+  }
+  std::uint32_t side_gives(std::uint32_t v) const {
+    return trie_->gives_begin[v + 1] - trie_->gives_begin[v];
+  }
+  // Calls f(n, g) for each right name n of each group g of left side v.
+  template <class F>
+  void for_each_given(std::uint32_t v, F&& f) const {
+    const left_trie& t = *trie_;
+    for (std::uint32_t k = t.gives_begin[v]; k < t.gives_begin[v + 1]; ++k)
+      f(t.gives[k].first, group_id(t.gives[k].second));
+  }
+  // The left side of group g.
+  std::uint32_t side_of(group_id g) const { return trie_->side_of[g.value]; }
 
   // Whether every group with a left name ranked at least floor has one
   // left name: a closure with that floor then moves no watch of its
@@ -180,6 +218,11 @@ class list_closure {
   struct left_trie {
     std::vector<std::uint32_t> child_begin, child_name, child_node;
     std::vector<std::uint32_t> ending_begin, ending;
+    // Per node, as side_places and side_top_rank; the range in gives of
+    // its (right name, group) pairs, sorted; per group, its node.
+    std::vector<std::uint64_t> places;
+    std::vector<std::uint32_t> top_rank, gives_begin, side_of;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> gives;
   };
   void build_trie() const;
   mutable std::unique_ptr<left_trie> trie_;
@@ -208,9 +251,7 @@ void list_closure::groups_within(const std::uint32_t* first,
   while (!stack.empty()) {
     const auto [node, from] = stack.back();
     stack.pop_back();
-    for (std::uint32_t e = t.ending_begin[node]; e != t.ending_begin[node + 1];
-         ++e)
-      found(group_id(t.ending[e]));
+    if (t.ending_begin[node] != t.ending_begin[node + 1]) found(node);
     const std::uint32_t* cb = t.child_name.data() + t.child_begin[node];
     const std::uint32_t* ce = t.child_name.data() + t.child_begin[node + 1];
     if (static_cast<std::uint32_t>(ce - cb) <= size - from) {
@@ -271,6 +312,7 @@ class work_budget {
   // REQUIRES: facts outlives the budget; facts.single_left_above(d.floor).
   void defer(const list_closure& facts, deferred_closure&& d,
              std::uint64_t bound) {
+    assert(facts_ == nullptr || facts_ == &facts);
     facts_ = &facts;
     deferred_.push_back(std::move(d));
     deferred_bound_ += bound;
@@ -320,9 +362,13 @@ class closure_probe {
   // a derivable name of R (nothing reached through one can lead back).
   bool cover_exact();
   const list_closure& facts() const { return c_; }
-  // The groups whose left names all lie in R, ascending; found once for R
-  // (list_closure::groups_within), at the cost of R's neighbourhood.
-  const std::vector<group_id>& inner_groups();
+  // The left sides within R (list_closure::groups_within), in no order;
+  // the left and right names of their groups in all; and the groups of
+  // those whose right side holds a name of R, ascending. Each found once
+  // for R, at the cost of R's neighbourhood.
+  const std::vector<std::uint32_t>& inner_sides();
+  std::uint64_t inner_places();
+  const std::vector<group_id>& inner_givers();
   work_budget& budget() { return *budget_; }
   // Spends from budget from now on; returns the budget spent from before.
   work_budget& charge_to(work_budget& budget) {
@@ -386,10 +432,10 @@ class closure_probe {
   template <class Gained>
   void run_until(std::uint32_t wanted, Gained&& gained);
   // kUnitComponents: whether a closure with this floor is told from the
-  // components; whether the components tell, for each of `wanted`'s names
-  // outside X (X marked by take_x), whether the closure of X from floor
-  // holds it, those it holds into in; the closure of X from floor, wanted
-  // names to come, deferred.
+  // components; whether the components (and a short walk backwards) tell,
+  // for each of `wanted`'s names outside X (X marked by take_x), whether
+  // the closure of X from floor holds it, those it holds into in; the closure
+  // of X from floor, wanted names to come, deferred.
   bool deferring(std::uint32_t floor) const;
   bool told_by_components(const std::vector<std::uint32_t>& x,
                           std::uint32_t floor,
@@ -397,7 +443,11 @@ class closure_probe {
                           std::vector<std::uint32_t>& in);
   void defer(const std::vector<std::uint32_t>& x, std::uint32_t floor,
              std::uint32_t wanted);
-  std::vector<std::uint32_t> x_components_, coming_, told_;
+  // The names that lead to n, ranked at most top, n first, into
+  // back_queue_ (and back_seen_); false when they are too many to walk.
+  bool walk_back(std::uint32_t n, std::uint32_t top);
+  std::vector<std::uint32_t> x_components_, coming_, told_, back_queue_;
+  stamp_set back_seen_;
   // The highest rank of X's names outside E; 0 when there is none.
   std::uint32_t top_rank(const std::vector<std::uint32_t>& x) const;
   // derives_from_rest, told the highest rank of S's names but i outside E
@@ -467,7 +517,9 @@ class closure_probe {
   std::uint32_t mask_of(const std::vector<std::uint32_t>& x) const;
   // The inner groups, once found for R, and per local number the inner
   // groups that give it, ascending (forwards).
-  bool inner_known_ = false, givers_known_ = false;
+  bool inner_known_ = false, givers_known_ = false, inner_givers_known_ = false;
+  std::vector<std::uint32_t> inner_sides_;
+  std::uint64_t inner_places_ = 0;
   std::vector<group_id> inner_;
   std::vector<std::uint32_t> sorted_names_;
   slices givers_;
