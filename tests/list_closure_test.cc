@@ -310,88 +310,122 @@ TEST(ListClosure, MakingTheUniverseMinimalTakesLittleWork) {
   }
 }
 
+// The answers of -n's searches, schema by schema on one probe (a
+// closure's work may depend on those before it), each with a budget of
+// `limit` when `only` is negative or the schema's number, else one it
+// does not pass; and the work each spent.
+struct search_lines {
+  std::vector<std::string> answers;
+  std::vector<std::uint64_t> used;
+  std::uint64_t deferred = 0;
+};
+
+search_lines lines_of(const compact_problem& p, const list_closure& c,
+                      search_options o, std::uint64_t limit, int only) {
+  search_lines out;
+  closure_probe probe(c, o);
+  normal_form_finder finder(c, o);
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+    const ids r = ordinary_model::in_byte_order(
+        p, ids(p.schemas.first(s), p.schemas.last(s)));
+    const bool limited = only < 0 || static_cast<std::uint32_t>(only) == s;
+    work_budget budget(limited ? limit : std::uint64_t{1} << 40,
+                       std::uint64_t{1} << 40);
+    probe.set_target(r.data(), r.data() + r.size(), budget);
+    schema_answer a;
+    std::string shown = "over";
+    if (finder.find(probe, a)) {
+      shown.clear();
+      for (const ids& key : a.keys) {
+        shown += " {";
+        for (std::uint32_t k : key) shown += std::to_string(k) + ",";
+        shown += "}";
+      }
+      shown += " " + std::to_string(static_cast<int>(a.form)) + " " +
+               std::to_string(a.witness_right);
+    }
+    out.answers.push_back(shown);
+    out.used.push_back(budget.used());
+  }
+  out.deferred = probe.stats().deferred;
+  return out;
+}
+
+// With unit_components and without, the same answers and work; and each
+// line with a limit just below and at its work passes it, or not, as
+// without. Returns the closures deferred.
+std::uint64_t same_lines_without_units(const Tokens& t) {
+  const compact_problem p = added(t);
+  const list_closure c(p);
+  const search_options off = search_options{}.without(kUnitComponents);
+  const std::uint64_t large = std::uint64_t{1} << 40;
+  const search_lines with = lines_of(p, c, {}, large, -1);
+  const search_lines without = lines_of(p, c, off, large, -1);
+  EXPECT_EQ(with.answers, without.answers) << show(t);
+  EXPECT_EQ(with.used, without.used) << show(t);
+  EXPECT_EQ(without.deferred, 0u);
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+    for (std::uint64_t limit : {without.used[s] - 1, without.used[s]})
+      EXPECT_EQ(lines_of(p, c, {}, limit, static_cast<int>(s)).answers,
+                lines_of(p, c, off, limit, static_cast<int>(s)).answers)
+          << show(t) << " schema " << s;
+  return with.deferred;
+}
+
 TEST(ListClosure, UnitComponentsSpendWhatTheClosuresWould) {
   // unit_components: closures above every group of more than one left
-  // name told from the components, their work computed only when the
-  // budget needs it. Every schema in turn on one probe (a closure's work
-  // may depend on those before it), each line's search with a budget it
-  // does not pass: the answers and the work spent are those without the
-  // shortcut. Then each line again with a limit just below and at its
-  // work: it passes the budget, or not, as without. Mostly one-name left
-  // sides, so that components are common: cycles, and names joined.
+  // name told from the components (a walk back, the closure of one name),
+  // their work computed only when the budget needs it. Random problems of
+  // mostly one-name left sides, cycles and names joined, and two shapes
+  // whose walks back are long: a cycle, and a chain into a wide group.
   std::mt19937 random(5);
   auto below = [&](std::uint32_t n) {
     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
   };
+  auto name = [](const char* base, std::uint32_t k) {
+    return base + std::to_string(k);
+  };
   std::uint64_t deferred = 0;
   for (int round = 0; round < 300; ++round) {
     const std::uint32_t names = 17 + below(8);
-    auto name = [](std::uint32_t k) { return "n" + std::to_string(k); };
     Tokens t;
     for (std::uint32_t s = 0; s < 6; ++s) {
       std::string schema;
       for (std::uint32_t k = 0; k < 2 + below(5); ++k)
-        schema += (k ? "," : "") + name(below(names));
+        schema += (k ? "," : "") + name("n", below(names));
       t.schemas.push_back(schema);
     }
     std::string all;
-    for (std::uint32_t k = 0; k < names; ++k) all += (k ? "," : "") + name(k);
+    for (std::uint32_t k = 0; k < names; ++k)
+      all += (k ? "," : "") + name("n", k);
     t.schemas.push_back(all);
     for (std::uint32_t d = 0; d < 10 + below(30); ++d) {
       std::string token;
       for (std::uint32_t k = below(5) == 0 ? 2 : 1; k > 0; --k)
-        token += name(below(names)) + ",";
-      t.dependencies.push_back(token + "->" + name(below(names)));
+        token += name("n", below(names)) + ",";
+      t.dependencies.push_back(token + "->" + name("n", below(names)));
     }
-    const compact_problem p = added(t);
-    const list_closure c(p);
-    struct run {
-      std::vector<std::string> answers;
-      std::vector<std::uint64_t> used;
-    };
-    auto lines = [&](search_options o, std::uint64_t limit, int only,
-                     run& out) {
-      closure_probe probe(c, o);
-      normal_form_finder finder(c, o);
-      for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
-        const ids r = ordinary_model::in_byte_order(
-            p, ids(p.schemas.first(s), p.schemas.last(s)));
-        work_budget budget(only < 0 || static_cast<std::uint32_t>(only) == s
-                               ? limit
-                               : std::uint64_t{1} << 40,
-                           std::uint64_t{1} << 40);
-        probe.set_target(r.data(), r.data() + r.size(), budget);
-        schema_answer a;
-        const bool done = finder.find(probe, a);
-        std::string shown = done ? "" : "over";
-        for (const ids& key : a.keys) {
-          shown += " {";
-          for (std::uint32_t k : key) shown += std::to_string(k) + ",";
-          shown += "}";
-        }
-        shown += " " + std::to_string(static_cast<int>(a.form)) + " " +
-                 std::to_string(a.witness_right);
-        out.answers.push_back(done ? shown : "over");
-        out.used.push_back(budget.used());
-        deferred += probe.stats().deferred;
-      }
-    };
-    const search_options off = search_options{}.without(kUnitComponents);
-    run with, without;
-    lines({}, std::uint64_t{1} << 40, -1, with);
-    lines(off, std::uint64_t{1} << 40, -1, without);
-    ASSERT_EQ(with.answers, without.answers) << show(t);
-    ASSERT_EQ(with.used, without.used) << show(t);
-    for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
-      for (std::uint64_t limit : {without.used[s] - 1, without.used[s]}) {
-        run a, b;
-        lines({}, limit, static_cast<int>(s), a);
-        lines(off, limit, static_cast<int>(s), b);
-        ASSERT_EQ(a.answers, b.answers) << show(t) << " schema " << s;
-      }
-    }
+    deferred += same_lines_without_units(t);
+    if (HasFailure()) return;
   }
-  EXPECT_GT(deferred, 1000u);
+  EXPECT_GT(deferred, 500u);
+  // c0 -> c1 -> ... -> c400 -> q0,...,q9 with the schemas {c0, q_i}; and
+  // the cycle a0 <- a1 <- ... <- a400 <- a0 with the schemas {a_i, a_i+1}.
+  Tokens chain, cycle;
+  std::string wide;
+  for (std::uint32_t k = 0; k < 400; ++k) {
+    chain.dependencies.push_back(name("c", k) + "->" + name("c", k + 1));
+    cycle.dependencies.push_back(name("a", k + 1) + "->" + name("a", k));
+    cycle.schemas.push_back(name("a", k) + "," + name("a", k + 1));
+  }
+  cycle.dependencies.push_back("a0->a400");
+  for (std::uint32_t k = 0; k < 10; ++k) {
+    wide += (k ? "," : "") + name("q", k);
+    chain.schemas.push_back("c0," + name("q", k));
+  }
+  chain.dependencies.push_back("c400->" + wide);
+  for (const Tokens* t : {&chain, &cycle})
+    EXPECT_GT(same_lines_without_units(*t), 10u);
 }
 
 TEST(ListClosure, BudgetCountsWorkAndHeldIds) {

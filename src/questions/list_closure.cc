@@ -756,14 +756,77 @@ bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
       continue;
     }
     if (c_.rank(n) >= top) continue;
-    // Else the names that lead to n tell.
-    if (!walk_back(n, top)) return false;
-    for (std::uint32_t l : back_queue_)
-      if (l != n && of_x(l)) {
-        in.push_back(i);
+    // Else the names that lead to n tell, or the closures of X's names.
+    if (walk_back(n, top)) {
+      for (std::uint32_t l : back_queue_)
+        if (l != n && of_x(l)) {
+          in.push_back(i);
+          break;
+        }
+      continue;
+    }
+    bool held = false;
+    for (std::uint32_t k : x) {
+      const std::uint32_t m = r_[k];
+      if (c_.always(m) || c_.rank(m) < floor) continue;
+      const std::uint32_t* first = nullptr;
+      const std::uint32_t* last = nullptr;
+      if (!closure_of_one(m, floor, first, last)) return false;
+      if (std::binary_search(first, last, n)) {
+        held = true;
         break;
       }
+    }
+    if (held) in.push_back(i);
   }
+  return true;
+}
+
+bool closure_probe::closure_of_one(std::uint32_t m, std::uint32_t floor,
+                                   const std::uint32_t*& first,
+                                   const std::uint32_t*& last) {
+  // Through groups of one left name, a closure is the union of those of
+  // its names: the closure of m alone, above floor, is kept for every
+  // later question with a floor at least as high (it holds the same names
+  // up there), made again for a lower one. Kept while all of them take at
+  // most kReachPlaces per place of the groups and name; false past it.
+  // REQUIRES: c_.single_left_above(floor), m ranked at least floor.
+  if (one_at_.empty()) one_at_.assign(c_.name_count(), {kNone, 0, 0});
+  one_closure& kept = one_at_[m];
+  if (kept.floor != kNone && kept.floor <= floor) {
+    if (kept.begin == kNone) return false;
+    first = one_items_.data() + kept.begin;
+    last = one_items_.data() + kept.end;
+    return true;
+  }
+  const dependency_groups& groups = c_.groups();
+  const std::size_t most =
+      kReachPlaces * (groups.right_places() + c_.name_count() + 1);
+  kept.floor = floor;
+  kept.begin = kNone;
+  const std::size_t from = one_items_.size();
+  back_seen_.resize(c_.name_count());
+  back_seen_.clear();
+  back_seen_.insert(m);
+  one_items_.push_back(m);
+  for (std::size_t k = from; k < one_items_.size(); ++k) {
+    if (one_items_.size() > most) {
+      one_items_.resize(from);
+      return false;
+    }
+    groups.for_each_holding(one_items_[k], [&](group_id g) {
+      for (const std::uint32_t* y = groups.right_begin(g);
+           y != groups.right_end(g); ++y)
+        if (c_.rank(*y) >= floor && back_seen_.insert(*y))
+          one_items_.push_back(*y);
+    });
+  }
+  std::sort(one_items_.begin() + static_cast<std::ptrdiff_t>(from),
+            one_items_.end());
+  kept.begin = static_cast<std::uint32_t>(from);
+  kept.end = static_cast<std::uint32_t>(one_items_.size());
+  first = one_items_.data() + kept.begin;
+  last = one_items_.data() + kept.end;
   return true;
 }
 
@@ -1045,22 +1108,30 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
     // The names of S are taken in nearest n's rank first: the first that
     // leads to n gives it. One of n's component does; one of another of
     // n's rank does not; one ranked above n does when it is among the names
-    // that lead to n, walked back from n (at most kBackwardSteps of them,
-    // else the closure is computed).
+    // that lead to n, walked back from n (at most kBackwardSteps of them),
+    // or else when its closure holds n (closure_of_one; past what those
+    // may keep, the closure is computed).
     deferred_closure d{floor, 0, n, {}, {}};
-    bool walked = false, open = false;
+    bool walked = false, through_closures = false, open = false;
     for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
       const std::uint32_t m = by_rank_[k];
       if (m == i || !s[m]) continue;
       if (c_.rank(r_[m]) != floor && !walked) {
         walked = true;
-        open = !walk_back(n, c_.rank(r_[by_rank_.back()]));
+        through_closures = !walk_back(n, c_.rank(r_[by_rank_.back()]));
+      }
+      bool gives = c_.component(r_[m]) == c_.component(n);
+      if (!gives && walked && !through_closures) {
+        gives = back_seen_.contains(r_[m]);
+      } else if (!gives && walked) {
+        const std::uint32_t* first = nullptr;
+        const std::uint32_t* last = nullptr;
+        open = !closure_of_one(r_[m], floor, first, last);
         if (open) break;
+        gives = std::binary_search(first, last, n);
       }
       d.start.push_back(r_[m]);
-      if (c_.component(r_[m]) != c_.component(n) &&
-          !(walked && back_seen_.contains(r_[m])))
-        continue;
+      if (!gives) continue;
       budget_->spend(k - from + 1);
       ++stats_.deferred;
       budget_->defer(c_, std::move(d), c_.work_bound(floor));

@@ -448,6 +448,17 @@ class closure_probe {
   bool walk_back(std::uint32_t n, std::uint32_t top);
   std::vector<std::uint32_t> x_components_, coming_, told_, back_queue_;
   stamp_set back_seen_;
+  // The closure of name m alone from floor, its names ascending into
+  // [first, last); false when it would pass what may be kept. Per name,
+  // the floor of the closure kept (kNone for none) and its range in
+  // one_items_ (begin kNone when it was too large).
+  bool closure_of_one(std::uint32_t m, std::uint32_t floor,
+                      const std::uint32_t*& first, const std::uint32_t*& last);
+  struct one_closure {
+    std::uint32_t floor, begin, end;
+  };
+  std::vector<one_closure> one_at_;
+  std::vector<std::uint32_t> one_items_;
   // The highest rank of X's names outside E; 0 when there is none.
   std::uint32_t top_rank(const std::vector<std::uint32_t>& x) const;
   // derives_from_rest, told the highest rank of S's names but i outside E
