@@ -715,13 +715,19 @@ bool closure_probe::deferring(std::uint32_t floor) const {
   // kUnitComponents: on a line with a budget, a closure with a floor above
   // every group of more than one left name takes in names only through
   // groups of one, so that a name gives every name of its strongly
-  // connected component (its rank), and the closure's work is the same
-  // whatever came before it: the answer is told from the ranks when they
-  // tell it, and the work spent first by its bound (list_closure::
-  // work_bound), computed only when the budget cannot be told without it
-  // (work_budget::exhausted). Example: the cycle a0 <- a1 <- ... <- a6399
-  // <- a0 with the schemas {a_i, a_i+1}: whether a_i gives a_i+1 is a
-  // look at their ranks, where the closure goes round the whole cycle.
+  // connected component, the closure of a set is the union of those of
+  // its names, and the closure's work is the same whatever came before it
+  // (it moves no watch). So the answer is told from the components, or a
+  // short walk back from the name asked about, or the closure of one name
+  // kept for every later question (closure_of_one); and the work is spent
+  // first by its bound (list_closure::work_bound), computed only when the
+  // budget cannot be told without it (work_budget::exhausted), so that a
+  // line spends, and passes its budget, as it always has. Example: the
+  // cycle a0 <- a1 <- ... <- a6399 <- a0 with the schemas {a_i, a_i+1}:
+  // whether a_i gives a_i+1 is a look at their components, where the
+  // closure goes round the whole cycle; and c0 -> ... -> c16000 -> q0, ...
+  // with the schemas {c0, q_i}: the closure of c0 is made once, not once
+  // a schema.
   return options_.on(kUnitComponents) && budget_ == line_ && line_->limited() &&
          c_.single_left_above(floor);
 }
