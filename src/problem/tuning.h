@@ -161,7 +161,7 @@ constexpr std::size_t kReachPlaces = 4;
 
 // A closure of a line with a budget told from the components of one-name
 // dependencies walks back from a name it cannot tell through at most this
-// many names before it is computed instead.
+// many groups before it looks at the closures of the names it starts from.
 constexpr std::size_t kBackwardSteps = 256;
 
 }  // namespace tuning

@@ -839,16 +839,17 @@ bool closure_probe::closure_of_one(std::uint32_t m, std::uint32_t floor,
 bool closure_probe::walk_back(std::uint32_t n, std::uint32_t top) {
   // Backwards from n through the groups that give it, each of one left
   // name (ranked at least as n, above the floor), to the names ranked at
-  // most top; false past kBackwardSteps names.
+  // most top; false past kBackwardSteps groups looked at.
   back_seen_.resize(c_.name_count());
   back_seen_.clear();
   back_queue_.assign(1, n);
   back_seen_.insert(n);
+  std::size_t steps = 0;
   for (std::size_t k = 0; k < back_queue_.size(); ++k) {
-    if (k == kBackwardSteps) return false;
     const std::uint32_t m = back_queue_[k];
     for (const std::uint32_t* g = c_.producers_begin(m);
          g != c_.producers_end(m); ++g) {
+      if (++steps > kBackwardSteps) return false;
       const std::uint32_t l = *c_.groups().left_begin(group_id(*g));
       if (c_.rank(l) <= top && back_seen_.insert(l)) back_queue_.push_back(l);
     }
@@ -1114,7 +1115,7 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
     // The names of S are taken in nearest n's rank first: the first that
     // leads to n gives it. One of n's component does; one of another of
     // n's rank does not; one ranked above n does when it is among the names
-    // that lead to n, walked back from n (at most kBackwardSteps of them),
+    // that lead to n, walked back from n (at most kBackwardSteps groups),
     // or else when its closure holds n (closure_of_one; past what those
     // may keep, the closure is computed).
     deferred_closure d{floor, 0, n, {}, {}};
