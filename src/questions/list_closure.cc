@@ -102,7 +102,8 @@ std::uint64_t list_closure::work_of(const deferred_closure& d) const {
     // closure_probe::run_until's closure.
     for (std::uint32_t n : d.start) closure.add(n);
     counted_.clear();
-    for (std::uint32_t n : d.counted) counted_.insert(n);
+    for (std::uint32_t n : *d.r) counted_.insert(n);
+    for (std::uint32_t n : d.x) counted_.erase(n);
     std::uint32_t got = 0;
     closure.run([&](std::uint32_t n) {
       return counted_.contains(n) && ++got == d.wanted;
@@ -423,6 +424,7 @@ void closure_probe::set_target(const std::uint32_t* first,
   in_x_.resize(size());
   dropped_.assign(size(), 0);
   inner_known_ = givers_known_ = inner_givers_known_ = false;
+  deferred_r_.reset();
   exact_ = -1;
   tabled_ = false;
   projected_ = -1;
@@ -728,8 +730,13 @@ bool closure_probe::deferring(std::uint32_t floor) const {
   // closure goes round the whole cycle; and c0 -> ... -> c16000 -> q0, ...
   // with the schemas {c0, q_i}: the closure of c0 is made once, not once
   // a schema.
-  return options_.on(kUnitComponents) && budget_ == line_ && line_->limited() &&
-         c_.single_left_above(floor);
+  // Deferred work is kept within half the limit, so that a budget spent
+  // over many sets computes few of the closures it deferred, and at most
+  // once.
+  return options_.on(kUnitComponents) && budget_ == line_ &&
+         line_->limit() != work_budget::kUnlimited &&
+         c_.single_left_above(floor) &&
+         line_->used_at_most() + c_.work_bound(floor) <= line_->limit() / 2;
 }
 
 bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
@@ -860,11 +867,17 @@ bool closure_probe::walk_back(std::uint32_t n, std::uint32_t top) {
 void closure_probe::defer(const std::vector<std::uint32_t>& x,
                           std::uint32_t floor, std::uint32_t wanted) {
   // The closure start() and run_until() would compute, spent later.
-  deferred_closure d{floor, wanted, kNone, {}, {}};
-  for (std::uint32_t i : x)
+  deferred_closure d{floor, wanted, kNone, {}, {}, nullptr};
+  for (std::uint32_t i : x) {
+    d.x.push_back(r_[i]);
     if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) d.start.push_back(r_[i]);
-  for (std::uint32_t i : by_rank_)
-    if (!in_x_.contains(i)) d.counted.push_back(r_[i]);
+  }
+  if (!deferred_r_) {
+    auto names = std::make_shared<std::vector<std::uint32_t>>();
+    for (std::uint32_t i : by_rank_) names->push_back(r_[i]);
+    deferred_r_ = std::move(names);
+  }
+  d.r = deferred_r_;
   ++stats_.closures;
   ++stats_.deferred;
   budget_->defer(c_, std::move(d), c_.work_bound(floor));
@@ -1118,7 +1131,7 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
     // that lead to n, walked back from n (at most kBackwardSteps groups),
     // or else when its closure holds n (closure_of_one; past what those
     // may keep, the closure is computed).
-    deferred_closure d{floor, 0, n, {}, {}};
+    deferred_closure d{floor, 0, n, {}, {}, nullptr};
     bool walked = false, through_closures = false, open = false;
     for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
       const std::uint32_t m = by_rank_[k];

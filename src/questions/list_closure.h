@@ -76,11 +76,13 @@ class work_budget;
 
 // A closure whose work a line counts but has not yet computed
 // (kUnitComponents): the names it starts from, in order, at or above its
-// floor; what ends it: `wanted` names of `counted` come in, or (wanted 0)
-// the name `target`, each start name then taken in and run in turn.
+// floor; what ends it: `wanted` names of R (its names outside E, shared by
+// the closures of one R) outside X come in, or (wanted 0) the name
+// `target`, each start name then taken in and run in turn.
 struct deferred_closure {
   std::uint32_t floor, wanted, target;
-  std::vector<std::uint32_t> start, counted;
+  std::vector<std::uint32_t> start, x;
+  std::shared_ptr<const std::vector<std::uint32_t>> r;
 };
 
 class list_closure {
@@ -304,6 +306,7 @@ class work_budget {
   std::uint64_t used_at_least() const { return used_; }
   std::uint64_t used_at_most() const { return used_ + deferred_bound_; }
   std::uint64_t hold_limit() const { return hold_limit_; }
+  std::uint64_t limit() const { return limit_; }
   // Whether anything is counted against a limit.
   bool limited() const {
     return limit_ != kUnlimited || hold_limit_ != kUnlimited;
@@ -446,6 +449,8 @@ class closure_probe {
   // The names that lead to n, ranked at most top, n first, into
   // back_queue_ (and back_seen_); false when they are too many to walk.
   bool walk_back(std::uint32_t n, std::uint32_t top);
+  // R's names outside E for the closures deferred, made at the first.
+  std::shared_ptr<const std::vector<std::uint32_t>> deferred_r_;
   std::vector<std::uint32_t> x_components_, coming_, told_, back_queue_;
   stamp_set back_seen_;
   // The closure of name m alone from floor, its names ascending into
