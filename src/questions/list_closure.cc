@@ -49,6 +49,15 @@ list_closure::list_closure(const compact_problem& p)
     rights.close_slice();
   }
   producers_ = invert(rights, p.names.size());
+}
+
+void list_closure::count_places() const {
+  // What the searches of -n spend by, made at the first need: per producer
+  // place, the walk's cost up to it; per name, its holding groups; per
+  // group, its top left rank and cost, and the highest top of a group of
+  // more than one left name.
+  if (counted_places_) return;
+  counted_places_ = true;
   producer_cost_.resize(producers_.items.size());
   for (std::uint32_t n = 0; n < producers_.size(); ++n) {
     std::uint64_t cost = 0;
@@ -58,7 +67,7 @@ list_closure::list_closure(const compact_problem& p)
       producer_cost_[k] = cost;
     }
   }
-  holding_count_.assign(p.names.size(), 0);
+  holding_count_.assign(p_.names.size(), 0);
   std::vector<std::pair<std::uint32_t, std::uint64_t>> tops;
   for (std::uint32_t g = 0; g < groups_.size(); ++g) {
     std::uint32_t top = 0;
@@ -82,6 +91,7 @@ list_closure::list_closure(const compact_problem& p)
 }
 
 std::uint64_t list_closure::work_bound(std::uint32_t floor) const {
+  count_places();
   const std::size_t from =
       std::lower_bound(top_ranks_.begin(), top_ranks_.end(), floor) -
       top_ranks_.begin();

@@ -122,12 +122,14 @@ class list_closure {
   std::uint32_t ranked_within(std::uint32_t low, std::uint32_t high) const;
   // How many groups hold n on their left side.
   std::uint32_t holding_count(std::uint32_t n) const {
+    count_places();
     return holding_count_[n];
   }
   // The left names and one of each of the producers of n up to and
   // including the k-th (from 0), as the walk over them spends; k =
   // producers' count gives them all.
   std::uint64_t producers_cost(std::uint32_t n, std::uint32_t k) const {
+    count_places();
     return k == 0 ? 0 : producer_cost_[producers_.begin[n] + k - 1];
   }
   std::uint32_t producer_count(std::uint32_t n) const {
@@ -188,6 +190,7 @@ class list_closure {
   // closure (ordinary_closure), so that its work is the same whatever
   // closures came before it.
   bool single_left_above(std::uint32_t floor) const {
+    count_places();
     return multi_top_ == kNone || floor > multi_top_;
   }
   // The most work a closure with floor floor counts: each group with a
@@ -212,8 +215,10 @@ class list_closure {
   std::vector<std::uint32_t> sorted_ranks_;  // of the names outside E
   slices producers_;
   // Per place of producers_, the cost of the walk up to it, inclusive.
-  std::vector<std::uint64_t> producer_cost_;
-  std::vector<std::uint32_t> holding_count_;
+  void count_places() const;
+  mutable bool counted_places_ = false;
+  mutable std::vector<std::uint64_t> producer_cost_;
+  mutable std::vector<std::uint32_t> holding_count_;
   // The trie of left sides (groups_within): per node, its children's range
   // in child_name_ and child_node_ (sorted by name) and the range of the
   // groups whose left side ends there in ending_.
@@ -231,9 +236,9 @@ class list_closure {
   // The highest rank of a left name of a group of more than one (kNone
   // when there is none); the groups' top left ranks ascending, and per
   // place the work_bound cost of those from it on.
-  std::uint32_t multi_top_ = kNone;
-  std::vector<std::uint32_t> top_ranks_;
-  std::vector<std::uint64_t> cost_from_;
+  mutable std::uint32_t multi_top_ = kNone;
+  mutable std::vector<std::uint32_t> top_ranks_;
+  mutable std::vector<std::uint64_t> cost_from_;
   // work_of's closure, and its marks of the counted names.
   mutable std::unique_ptr<ordinary_closure> replay_;
   mutable stamp_set counted_;
