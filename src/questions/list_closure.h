@@ -338,11 +338,17 @@ class work_budget {
 // universe), each stopped as soon as it can tell nothing more of R. R's
 // names are numbered by their place in R (local numbers); a subset of R is
 // its local numbers, ascending. Every closure's work and the steps around
-// it are spent from the budget given. A line with a budget computes every
-// closure as it always has, so that what it spends stays the same; with no
-// budget, whether a name follows from the rest of a set is asked forwards
-// and backwards in turns, and over at most 16 names of R the closures are
-// looked up in a table (kClosureTable).
+// it are spent from the budget given. A line with a budget spends for
+// every closure what it always has, so that it passes its budget where it
+// always did: each is computed, or, above every group of more than one
+// left name, told from the components and its work computed only when the
+// budget needs it (kUnitComponents); with no budget, whether a name
+// follows from the rest of a set is asked forwards and backwards in turns,
+// and over at most 16 names of R the closures are looked up in a table
+// (kClosureTable). What a walk over the groups about R would spend (those
+// holding its names, those inside it, those giving a name) is spent at
+// once, the groups found through a trie of left sides
+// (list_closure::groups_within), so that a set costs its neighbourhood.
 class closure_probe {
  public:
   // The closure facts must outlive the probe.
