@@ -164,6 +164,12 @@ constexpr std::size_t kReachPlaces = 4;
 // many groups before it looks at the closures of the names it starts from.
 constexpr std::size_t kBackwardSteps = 256;
 
+// A line with a budget defers the work of such closures while what it has
+// spent, counted by their bounds, is within this share of its limit (2^21
+// units of 2^24): a line that passes its budget then computes few of them
+// again, and the lines of a cycle of 40,000 names defer them all.
+constexpr std::uint64_t kDeferredShare = 8;
+
 }  // namespace tuning
 
 #endif  // MORKATEL_TUNING_H_

@@ -18,6 +18,7 @@ const search_shortcut_name kSearchShortcutNames[kSearchShortcutCount] = {
 namespace {
 
 using tuning::kBackwardSteps;
+using tuning::kDeferredShare;
 using tuning::kProjectionGrowth;
 using tuning::kProjectionMost;
 using tuning::kReachPlaces;
@@ -740,13 +741,14 @@ bool closure_probe::deferring(std::uint32_t floor) const {
   // closure goes round the whole cycle; and c0 -> ... -> c16000 -> q0, ...
   // with the schemas {c0, q_i}: the closure of c0 is made once, not once
   // a schema.
-  // Deferred work is kept within half the limit, so that a budget spent
-  // over many sets computes few of the closures it deferred, and at most
-  // once.
+  // Deferred work is kept within a share of the limit (kDeferredShare),
+  // so that a line that passes its budget, or a budget spent over many
+  // sets, computes few of the closures it deferred, and each at most once.
   return options_.on(kUnitComponents) && budget_ == line_ &&
          line_->limit() != work_budget::kUnlimited &&
          c_.single_left_above(floor) &&
-         line_->used_at_most() + c_.work_bound(floor) <= line_->limit() / 2;
+         line_->used_at_most() + c_.work_bound(floor) <=
+             line_->limit() / kDeferredShare;
 }
 
 bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
