@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "normal_forms.h"
 #include "ordinary_model.h"
 #include "test_util.h"
 
@@ -153,6 +156,83 @@ TEST(ListClosure, ProbesAgainstTheClosureByDefinition) {
   EXPECT_GT(looked_up, 10000u);
 }
 
+TEST(ListClosure, InnerGroupsAndExactCoverByDefinition) {
+  // The left sides whose names all lie in R, found through the trie of
+  // left sides, and the groups of those that give a name of R; whether a name
+  // of R leads to a group that gives a name outside R and E ranked at least as
+  // a derivable name of R: each against a walk over every group, for R each
+  // subset of the names in turn, on one probe (what it keeps across sets must
+  // not leak from one to the next).
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    const std::uint32_t names = 2 + round % 7;
+    const Tokens t = random_problem(random, names, names);
+    const compact_problem p = added(t);
+    const list_closure c(p);
+    closure_probe probe(c);
+    const dependency_groups& groups = c.groups();
+    work_budget budget;
+    for (std::uint32_t x = 1; x < (1u << p.names.size()); ++x) {
+      ids r;
+      for (std::uint32_t n = 0; n < p.names.size(); ++n)
+        if (x >> n & 1) r.push_back(n);
+      probe.set_target(r.data(), r.data() + r.size(), budget);
+      std::vector<group_id> want;
+      std::set<ids> want_sides;
+      std::uint64_t want_places = 0;
+      bool exact = true;
+      std::uint32_t low = kNone;
+      for (std::uint32_t n : r)
+        if (c.derivable(n) && !c.always(n)) low = std::min(low, c.rank(n));
+      for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        const group_id id(g);
+        bool all = true, any = false;
+        for (const std::uint32_t* l = groups.left_begin(id);
+             l != groups.left_end(id); ++l) {
+          all = all && (x >> *l & 1);
+          any = any || (x >> *l & 1);
+        }
+        bool gives = false;
+        for (const std::uint32_t* y = groups.right_begin(id);
+             y != groups.right_end(id); ++y)
+          gives = gives || (x >> *y & 1);
+        if (all && gives) want.push_back(id);
+        if (all) {
+          ids side(groups.left_begin(id), groups.left_end(id));
+          std::sort(side.begin(), side.end());
+          want_sides.insert(side);
+          want_places += groups.left_size(id) + groups.right_size(id);
+        }
+        if (!any) continue;
+        for (const std::uint32_t* y = groups.right_begin(id);
+             y != groups.right_end(id); ++y)
+          if (!(x >> *y & 1) && !c.always(*y) && c.rank(*y) >= low)
+            exact = false;
+      }
+      const std::string shown = show(t) + " R " + std::to_string(x);
+      ASSERT_EQ(probe.inner_givers(), want) << shown;
+      std::set<ids> sides;
+      for (std::uint32_t v : probe.inner_sides()) {
+        ids side;
+        for (const std::uint32_t* g = c.side_groups_begin(v);
+             g != c.side_groups_end(v); ++g) {
+          ids left(groups.left_begin(group_id(*g)),
+                   groups.left_end(group_id(*g)));
+          std::sort(left.begin(), left.end());
+          if (g != c.side_groups_begin(v)) {
+            ASSERT_EQ(left, side) << shown;
+          }
+          side = left;
+        }
+        sides.insert(side);
+      }
+      ASSERT_EQ(sides, want_sides) << shown;
+      ASSERT_EQ(probe.inner_places(), want_places) << shown;
+      ASSERT_EQ(probe.cover_exact(), exact || probe.closed_off()) << shown;
+    }
+  }
+}
+
 TEST(ListClosure, ProbesAlongAChainTakeLittleWork) {
   // a0->a1->...: the closure of a_i asked about a_i,a_(i+1) stops at once,
   // and that of a_(i+1) is told by the ranks alone.
@@ -228,6 +308,124 @@ TEST(ListClosure, MakingTheUniverseMinimalTakesLittleWork) {
     else
       EXPECT_GT(budget.used(), std::uint64_t{n} * n / 4) << k.shape;
   }
+}
+
+// The answers of -n's searches, schema by schema on one probe (a
+// closure's work may depend on those before it), each with a budget of
+// `limit` when `only` is negative or the schema's number, else one it
+// does not pass; and the work each spent.
+struct search_lines {
+  std::vector<std::string> answers;
+  std::vector<std::uint64_t> used;
+  std::uint64_t deferred = 0;
+};
+
+search_lines lines_of(const compact_problem& p, const list_closure& c,
+                      search_options o, std::uint64_t limit, int only) {
+  search_lines out;
+  closure_probe probe(c, o);
+  normal_form_finder finder(c, o);
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s) {
+    const ids r = ordinary_model::in_byte_order(
+        p, ids(p.schemas.first(s), p.schemas.last(s)));
+    const bool limited = only < 0 || static_cast<std::uint32_t>(only) == s;
+    work_budget budget(limited ? limit : std::uint64_t{1} << 40,
+                       std::uint64_t{1} << 40);
+    probe.set_target(r.data(), r.data() + r.size(), budget);
+    schema_answer a;
+    std::string shown = "over";
+    if (finder.find(probe, a)) {
+      shown.clear();
+      for (const ids& key : a.keys) {
+        shown += " {";
+        for (std::uint32_t k : key) shown += std::to_string(k) + ",";
+        shown += "}";
+      }
+      shown += " " + std::to_string(static_cast<int>(a.form)) + " " +
+               std::to_string(a.witness_right);
+    }
+    out.answers.push_back(shown);
+    out.used.push_back(budget.used());
+  }
+  out.deferred = probe.stats().deferred;
+  return out;
+}
+
+// With unit_components and without, the same answers and work; and each
+// line with a limit just below and at its work passes it, or not, as
+// without. Returns the closures deferred.
+std::uint64_t same_lines_without_units(const Tokens& t) {
+  const compact_problem p = added(t);
+  const list_closure c(p);
+  const search_options off = search_options{}.without(kUnitComponents);
+  const std::uint64_t large = std::uint64_t{1} << 40;
+  const search_lines with = lines_of(p, c, {}, large, -1);
+  const search_lines without = lines_of(p, c, off, large, -1);
+  EXPECT_EQ(with.answers, without.answers) << show(t);
+  EXPECT_EQ(with.used, without.used) << show(t);
+  EXPECT_EQ(without.deferred, 0u);
+  for (std::uint32_t s = 0; s < p.schema_count(); ++s)
+    for (std::uint64_t limit : {without.used[s] - 1, without.used[s]})
+      EXPECT_EQ(lines_of(p, c, {}, limit, static_cast<int>(s)).answers,
+                lines_of(p, c, off, limit, static_cast<int>(s)).answers)
+          << show(t) << " schema " << s;
+  return with.deferred;
+}
+
+TEST(ListClosure, UnitComponentsSpendWhatTheClosuresWould) {
+  // unit_components: closures above every group of more than one left
+  // name told from the components (a walk back, the closure of one name),
+  // their work computed only when the budget needs it. Random problems of
+  // mostly one-name left sides, cycles and names joined, and two shapes
+  // whose walks back are long: a cycle, and a chain into a wide group.
+  std::mt19937 random(5);
+  auto below = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  auto name = [](const char* base, std::uint32_t k) {
+    return base + std::to_string(k);
+  };
+  std::uint64_t deferred = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::uint32_t names = 17 + below(8);
+    Tokens t;
+    for (std::uint32_t s = 0; s < 6; ++s) {
+      std::string schema;
+      for (std::uint32_t k = 0; k < 2 + below(5); ++k)
+        schema += (k ? "," : "") + name("n", below(names));
+      t.schemas.push_back(schema);
+    }
+    std::string all;
+    for (std::uint32_t k = 0; k < names; ++k)
+      all += (k ? "," : "") + name("n", k);
+    t.schemas.push_back(all);
+    for (std::uint32_t d = 0; d < 10 + below(30); ++d) {
+      std::string token;
+      for (std::uint32_t k = below(5) == 0 ? 2 : 1; k > 0; --k)
+        token += name("n", below(names)) + ",";
+      t.dependencies.push_back(token + "->" + name("n", below(names)));
+    }
+    deferred += same_lines_without_units(t);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(deferred, 500u);
+  // c0 -> c1 -> ... -> c400 -> q0,...,q9 with the schemas {c0, q_i}; and
+  // the cycle a0 <- a1 <- ... <- a400 <- a0 with the schemas {a_i, a_i+1}.
+  Tokens chain, cycle;
+  std::string wide;
+  for (std::uint32_t k = 0; k < 400; ++k) {
+    chain.dependencies.push_back(name("c", k) + "->" + name("c", k + 1));
+    cycle.dependencies.push_back(name("a", k + 1) + "->" + name("a", k));
+    cycle.schemas.push_back(name("a", k) + "," + name("a", k + 1));
+  }
+  cycle.dependencies.push_back("a0->a400");
+  for (std::uint32_t k = 0; k < 10; ++k) {
+    wide += (k ? "," : "") + name("q", k);
+    chain.schemas.push_back("c0," + name("q", k));
+  }
+  chain.dependencies.push_back("c400->" + wide);
+  for (const Tokens* t : {&chain, &cycle})
+    EXPECT_GT(same_lines_without_units(*t), 10u);
 }
 
 TEST(ListClosure, BudgetCountsWorkAndHeldIds) {

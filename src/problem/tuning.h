@@ -163,6 +163,25 @@ constexpr std::size_t kExactDependencies = 1000;
 // many names; beyond, "a kereses tul nagy".
 constexpr std::uint32_t kProjectedNames = 16;
 
+// --- -n: what is kept across schemas ---------------------------------------
+
+// The right names of the groups that hold each name, kept for -n's test of
+// whether a schema's cover is exact, take at most this many places per
+// place of the groups' right sides and name: past it, a name's groups are
+// walked each time (memory stays linear in the problem).
+constexpr std::size_t kReachPlaces = 4;
+
+// A closure of a line with a budget told from the components of one-name
+// dependencies walks back from a name it cannot tell through at most this
+// many groups before it looks at the closures of the names it starts from.
+constexpr std::size_t kBackwardSteps = 256;
+
+// A line with a budget defers the work of such closures while what it has
+// spent, counted by their bounds, is within this share of its limit (2^21
+// units of 2^24): a line that passes its budget then computes few of them
+// again, and the lines of a cycle of 40,000 names defer them all.
+constexpr std::uint64_t kDeferredShare = 8;
+
 }  // namespace tuning
 
 #endif  // MORKATEL_TUNING_H_

@@ -53,7 +53,7 @@ using tuning::kKnownTableNames;
 }  // namespace
 
 key_finder::key_finder(const list_closure& c, search_options options)
-    : c_(c), options_(options), hits_(c.groups().size()) {}
+    : c_(c), options_(options) {}
 
 bool key_finder::find(closure_probe& probe, std::vector<set>& keys) {
   assert(&probe.facts() == &c_);
@@ -109,7 +109,7 @@ bool key_finder::find(closure_probe& probe, std::vector<set>& keys) {
 
 void key_finder::build_cover() {
   closure_probe& p = *p_;
-  cut_inner_groups(groups_inside());
+  cut_inner_groups();
   // With no budget over at most 16 names, the projection of the list on R
   // covers R's dependencies even where names outside R lead back into it.
   const std::vector<std::uint32_t>*left = nullptr, *right = nullptr;
@@ -135,46 +135,28 @@ void key_finder::build_cover() {
   }
 }
 
-std::vector<group_id> key_finder::groups_inside() {
-  // The groups with a left name among R's names outside E, ascending;
-  // hits_ counts, per group, the left names of it that R holds.
-  closure_probe& p = *p_;
-  hits_.clear();
-  std::vector<group_id> touched;
-  for (std::uint32_t i : open_) {
-    c_.groups().for_each_holding(universe_name(p, i).value, [&](group_id g) {
-      p.budget().spend(1);
-      if (!hits_.has(g.value)) {
-        hits_.set(g.value, 0);
-        touched.push_back(g);
-      }
-      ++hits_[g.value];
-    });
-  }
-  std::sort(touched.begin(), touched.end());
-  return touched;
-}
-
-void key_finder::cut_inner_groups(const std::vector<group_id>& touched) {
-  // The groups whose every left name lies in R (none is in E), each cut to
-  // its right names in R.
+void key_finder::cut_inner_groups() {
+  // The groups whose every left name lies in R (none holds a name of E),
+  // each cut to its right names in R, found through the trie of left
+  // sides: what a walk over the groups holding each of R's names outside
+  // E would spend, one a group, and one over the inner groups, their left
+  // and right names, is spent at once; those that give no name of R add
+  // nothing.
   closure_probe& p = *p_;
   const dependency_groups& groups = c_.groups();
+  std::uint64_t walked = 0;
+  for (std::uint32_t i : open_)
+    walked += c_.holding_count(universe_name(p, i).value);
+  p.budget().spend(walked + p.inner_places());
   cover_exact_ = p.cover_exact();
   cover_left_ = slices();
   cover_right_ = slices();
-  inner_.clear();
-  for (group_id id : touched) {
-    if (hits_[id.value] != groups.left_size(id)) continue;
-    inner_.push_back(id);
-    const std::size_t right_before = cover_right_.items.size();
+  for (group_id id : p.inner_givers()) {
     for (const std::uint32_t* y = groups.right_begin(id);
          y != groups.right_end(id); ++y) {
       const std::uint32_t k = local_number(p, name_id(*y));
       if (k != kNone) cover_right_.push(k);
     }
-    p.budget().spend(groups.left_size(id) + groups.right_size(id));
-    if (cover_right_.items.size() == right_before) continue;
     cover_right_.close_slice();
     for (const std::uint32_t* l = groups.left_begin(id);
          l != groups.left_end(id); ++l)
@@ -418,9 +400,15 @@ bool key_finder::add_key(const set& k) {
 bool key_finder::keys_may_fit() {
   // Once the keys are many, or the search long, whether the keys can be
   // too many for the budget.
-  if (bound_tried_ || !cover_exact_ || !options_.on(kKeyCountBound) ||
-      (keys_->size() < kBoundAfter &&
-       p_->budget().used() - used_at_start_ < bound_after_))
+  // The work is told from its bounds where they tell it (work deferred,
+  // kUnitComponents), and computed only where they do not.
+  if (bound_tried_ || !cover_exact_ || !options_.on(kKeyCountBound))
+    return true;
+  const work_budget& budget = p_->budget();
+  if (keys_->size() < kBoundAfter &&
+      (budget.used_at_most() - used_at_start_ < bound_after_ ||
+       (budget.used_at_least() - used_at_start_ < bound_after_ &&
+        budget.used() - used_at_start_ < bound_after_)))
     return true;
   bound_tried_ = true;
   ++stats_.bounds;

@@ -68,9 +68,6 @@ class key_finder {
   bool find(closure_probe& probe,
             std::vector<std::vector<std::uint32_t>>& keys);
 
-  // After find(): the groups whose every left name lies in R, ascending.
-  const std::vector<group_id>& inner_groups() const { return inner_; }
-
   // What the searches so far took, for tests.
   struct statistics {
     // Keys looked at for one that a set holds, over at most 64 names.
@@ -103,8 +100,7 @@ class key_finder {
   // REQUIRES: the table of known keys is kept; key a set of R.
   void mark_supersets(std::uint64_t key);
   void build_cover();
-  std::vector<group_id> groups_inside();
-  void cut_inner_groups(const std::vector<group_id>& touched);
+  void cut_inner_groups();
   // The projection's dependencies (closure_probe::projection) as the cover.
   void take_projection(const std::vector<std::uint32_t>& left,
                        const std::vector<std::uint32_t>& right);
@@ -143,9 +139,6 @@ class key_finder {
 
   const list_closure& c_;
   const search_options options_;
-  // Per group, how many of its left names R holds.
-  stamped_values<std::uint32_t> hits_;
-  std::vector<group_id> inner_;
   // The state of one set: the probe, its budget and keys; the names outside
   // E; per local number, its place in the order names are dropped in
   // (ascending rank), marks, and the keys whose first name it is.

@@ -12,12 +12,16 @@ const search_shortcut_name kSearchShortcutNames[kSearchShortcutCount] = {
     {kClosureTable, "closure_table"},
     {kKnownKeysTable, "known_keys_table"},
     {kDroppedNamesGiven, "dropped_names_given"},
+    {kUnitComponents, "unit_components"},
 };
 
 namespace {
 
+using tuning::kBackwardSteps;
+using tuning::kDeferredShare;
 using tuning::kProjectionGrowth;
 using tuning::kProjectionMost;
+using tuning::kReachPlaces;
 using tuning::kTableNames;
 
 // Whether x holds distinct numbers below size: the local numbers of a
@@ -46,6 +50,161 @@ list_closure::list_closure(const compact_problem& p)
     rights.close_slice();
   }
   producers_ = invert(rights, p.names.size());
+}
+
+void list_closure::count_places() const {
+  // What the searches of -n spend by, made at the first need: per producer
+  // place, the walk's cost up to it; per name, its holding groups; per
+  // group, its top left rank and cost, and the highest top of a group of
+  // more than one left name.
+  if (counted_places_) return;
+  counted_places_ = true;
+  producer_cost_.resize(producers_.items.size());
+  for (std::uint32_t n = 0; n < producers_.size(); ++n) {
+    std::uint64_t cost = 0;
+    for (std::uint32_t k = producers_.begin[n]; k < producers_.begin[n + 1];
+         ++k) {
+      cost += groups_.left_size(group_id(producers_.items[k])) + 1;
+      producer_cost_[k] = cost;
+    }
+  }
+  holding_count_.assign(p_.names.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> tops;
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    std::uint32_t top = 0;
+    for (const std::uint32_t* l = groups_.left_begin(group_id(g));
+         l != groups_.left_end(group_id(g)); ++l) {
+      ++holding_count_[*l];
+      top = std::max(top, rank_[*l]);
+    }
+    const std::uint32_t left = groups_.left_size(group_id(g));
+    if (left > 1 && (multi_top_ == kNone || top > multi_top_)) multi_top_ = top;
+    tops.push_back(
+        {top, 3 * std::uint64_t{left} + groups_.right_size(group_id(g))});
+  }
+  std::sort(tops.begin(), tops.end());
+  top_ranks_.resize(tops.size());
+  cost_from_.assign(tops.size() + 1, 0);
+  for (std::size_t k = tops.size(); k-- > 0;) {
+    top_ranks_[k] = tops[k].first;
+    cost_from_[k] = cost_from_[k + 1] + tops[k].second;
+  }
+}
+
+std::uint64_t list_closure::work_bound(std::uint32_t floor) const {
+  count_places();
+  const std::size_t from =
+      std::lower_bound(top_ranks_.begin(), top_ranks_.end(), floor) -
+      top_ranks_.begin();
+  return cost_from_[from] + 1;
+}
+
+std::uint64_t list_closure::work_of(const deferred_closure& d) const {
+  assert(single_left_above(d.floor));
+  if (!replay_) {
+    replay_ = std::make_unique<ordinary_closure>(groups_);
+    counted_.resize(name_count());
+  }
+  ordinary_closure& closure = *replay_;
+  closure.clear();
+  closure.set_floor(ranks(), d.floor);
+  const std::uint64_t before = closure.work();
+  if (d.wanted > 0) {
+    // closure_probe::run_until's closure.
+    for (std::uint32_t n : d.start) closure.add(n);
+    counted_.clear();
+    for (std::uint32_t n : *d.r) counted_.insert(n);
+    for (std::uint32_t n : d.x) counted_.erase(n);
+    std::uint32_t got = 0;
+    closure.run([&](std::uint32_t n) {
+      return counted_.contains(n) && ++got == d.wanted;
+    });
+  } else {
+    // closure_probe::forwards' closure.
+    bool found = false;
+    for (std::size_t k = 0; !found && k < d.start.size(); ++k) {
+      closure.add(d.start[k]);
+      closure.run(
+          [&](std::uint32_t g) { return found = found || g == d.target; });
+    }
+  }
+  return closure.work() - before + 1;
+}
+
+void work_budget::settle() const {
+  if (deferred_.empty()) return;
+  for (const deferred_closure& d : deferred_) used_ += facts_->work_of(d);
+  deferred_.clear();
+  deferred_bound_ = 0;
+}
+
+void list_closure::build_trie() const {
+  // The groups sorted by their left sides, names ascending, one after the
+  // other; then the nodes level by level, each node a run of groups that
+  // share its prefix, its children the runs of one name after it.
+  trie_ = std::make_unique<left_trie>();
+  left_trie& t = *trie_;
+  slices sides;
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    const std::size_t from = sides.items.size();
+    sides.items.insert(sides.items.end(), groups_.left_begin(group_id(g)),
+                       groups_.left_end(group_id(g)));
+    std::sort(sides.items.begin() + static_cast<std::ptrdiff_t>(from),
+              sides.items.end());
+    sides.close_slice();
+  }
+  std::vector<std::uint32_t> order(groups_.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::lexicographical_compare(sides.first(a), sides.last(a),
+                                        sides.first(b), sides.last(b));
+  });
+  struct run {
+    std::uint32_t depth, lo, hi;
+  };
+  std::vector<run> nodes(1, {0, 0, static_cast<std::uint32_t>(order.size())});
+  t.child_begin.assign(1, 0);
+  t.ending_begin.assign(1, 0);
+  for (std::size_t v = 0; v < nodes.size(); ++v) {
+    const run r = nodes[v];
+    std::uint32_t at = r.lo;
+    for (; at < r.hi && sides.length(order[at]) == r.depth; ++at)
+      t.ending.push_back(order[at]);
+    t.ending_begin.push_back(static_cast<std::uint32_t>(t.ending.size()));
+    std::sort(t.ending.begin() + t.ending_begin[v], t.ending.end());
+    while (at < r.hi) {
+      const std::uint32_t name = sides.first(order[at])[r.depth];
+      std::uint32_t end = at + 1;
+      while (end < r.hi && sides.first(order[end])[r.depth] == name) ++end;
+      t.child_name.push_back(name);
+      t.child_node.push_back(static_cast<std::uint32_t>(nodes.size()));
+      nodes.push_back({r.depth + 1, at, end});
+      at = end;
+    }
+    t.child_begin.push_back(static_cast<std::uint32_t>(t.child_name.size()));
+  }
+  // The facts of each left side.
+  const std::uint32_t node_count = static_cast<std::uint32_t>(nodes.size());
+  t.places.assign(node_count, 0);
+  t.top_rank.assign(node_count, 0);
+  t.gives_begin.assign(1, 0);
+  t.side_of.assign(groups_.size(), kNone);
+  for (std::uint32_t v = 0; v < node_count; ++v) {
+    const std::size_t from = t.gives.size();
+    for (std::uint32_t e = t.ending_begin[v]; e < t.ending_begin[v + 1]; ++e) {
+      const group_id g(t.ending[e]);
+      t.side_of[g.value] = v;
+      t.places[v] += groups_.left_size(g) + groups_.right_size(g);
+      for (const std::uint32_t* y = groups_.right_begin(g);
+           y != groups_.right_end(g); ++y) {
+        t.gives.push_back({*y, g.value});
+        t.top_rank[v] = std::max(t.top_rank[v], rank_[*y]);
+      }
+    }
+    std::sort(t.gives.begin() + static_cast<std::ptrdiff_t>(from),
+              t.gives.end());
+    t.gives_begin.push_back(static_cast<std::uint32_t>(t.gives.size()));
+  }
 }
 
 std::vector<char> list_closure::closure_of_nothing() const {
@@ -126,6 +285,7 @@ void list_closure::rank_names(const std::vector<char>& always) {
   const name_components c =
       find_components(n_names + n_groups, source_of, targets);
   rank_.resize(n_names);
+  component_.assign(c.first.begin(), c.first.begin() + n_names);
   for (std::uint32_t n = 0; n < n_names; ++n) {
     rank_[n] = always[n] ? kAlways : c.rank[n];
     if (!always[n]) sorted_ranks_.push_back(rank_[n]);
@@ -150,6 +310,100 @@ closure_probe::closure_probe(const list_closure& c, search_options options)
       missing_(c.groups().size()),
       waiting_head_(c.name_count()),
       options_(options) {}
+
+const std::vector<std::uint32_t>& closure_probe::inner_sides() {
+  if (inner_known_) return inner_sides_;
+  inner_known_ = true;
+  inner_sides_.clear();
+  inner_places_ = 0;
+  // No group holds a name of E, nor has an empty left side.
+  sorted_names_.clear();
+  for (std::uint32_t i : by_rank_) sorted_names_.push_back(r_[i]);
+  std::sort(sorted_names_.begin(), sorted_names_.end());
+  c_.groups_within(
+      sorted_names_.data(), sorted_names_.data() + sorted_names_.size(),
+      [this](std::uint32_t n) { return local_.has(n) && !c_.always(n); },
+      [this](std::uint32_t v) {
+        inner_sides_.push_back(v);
+        inner_places_ += c_.side_places(v);
+      });
+  return inner_sides_;
+}
+
+std::uint64_t closure_probe::inner_places() {
+  inner_sides();
+  return inner_places_;
+}
+
+const std::vector<group_id>& closure_probe::inner_givers() {
+  if (inner_givers_known_) return inner_;
+  inner_givers_known_ = true;
+  inner_.clear();
+  // Through the fewer of a side's (name, group) pairs and R's names.
+  for (std::uint32_t v : inner_sides()) {
+    if (c_.side_gives(v) <= sorted_names_.size()) {
+      c_.for_each_given(v, [this](std::uint32_t n, group_id g) {
+        if (local(n) != kNone) inner_.push_back(g);
+      });
+    } else {
+      for (std::uint32_t n : sorted_names_)
+        c_.side_giving(v, n, [this](group_id g) { inner_.push_back(g); });
+    }
+  }
+  std::sort(inner_.begin(), inner_.end());
+  inner_.erase(std::unique(inner_.begin(), inner_.end()), inner_.end());
+  return inner_;
+}
+
+void closure_probe::find_givers() {
+  givers_known_ = true;
+  const dependency_groups& groups = c_.groups();
+  std::vector<std::uint32_t> count(size() + 1, 0);
+  for (group_id g : inner_givers())
+    for (const std::uint32_t* y = groups.right_begin(g);
+         y != groups.right_end(g); ++y)
+      if (local(*y) != kNone) ++count[local(*y) + 1];
+  givers_.begin.assign(size() + 1, 0);
+  for (std::uint32_t i = 0; i < size(); ++i)
+    givers_.begin[i + 1] = givers_.begin[i] + count[i + 1];
+  givers_.items.resize(givers_.begin.back());
+  std::vector<std::uint32_t> at(givers_.begin.begin(), givers_.begin.end() - 1);
+  for (group_id g : inner_)
+    for (const std::uint32_t* y = groups.right_begin(g);
+         y != groups.right_end(g); ++y)
+      if (local(*y) != kNone) givers_.items[at[local(*y)]++] = g.value;
+}
+
+bool closure_probe::reach_of(std::uint32_t n) {
+  if (reach_at_.empty()) reach_at_.assign(c_.name_count(), kNone);
+  if (reach_at_[n] != kNone) return true;
+  const dependency_groups& groups = c_.groups();
+  const std::size_t most =
+      kReachPlaces * (groups.right_places() + c_.name_count() + 1);
+  reach_seen_.resize(c_.name_count());
+  reach_seen_.clear();
+  const std::size_t from = reach_items_.size();
+  bool kept = true;
+  groups.for_each_holding(n, [&](group_id g) {
+    for (const std::uint32_t* y = groups.right_begin(g);
+         kept && y != groups.right_end(g); ++y) {
+      if (!reach_seen_.insert(*y)) continue;
+      reach_items_.push_back(*y);
+      kept = reach_items_.size() <= most;
+    }
+  });
+  if (!kept) {
+    reach_items_.resize(from);
+    return false;
+  }
+  std::sort(reach_items_.begin() + static_cast<std::ptrdiff_t>(from),
+            reach_items_.end(), [this](std::uint32_t a, std::uint32_t b) {
+              return c_.rank(a) > c_.rank(b);
+            });
+  reach_items_.push_back(kNone);  // the end of n's list
+  reach_at_[n] = static_cast<std::uint32_t>(from);
+  return true;
+}
 
 void closure_probe::set_target(const std::uint32_t* first,
                                const std::uint32_t* last, work_budget& budget) {
@@ -180,6 +434,8 @@ void closure_probe::set_target(const std::uint32_t* first,
     derivable_ranks_[k] = c_.rank(r_[derivable_by_rank_[k]]);
   in_x_.resize(size());
   dropped_.assign(size(), 0);
+  inner_known_ = givers_known_ = inner_givers_known_ = false;
+  deferred_r_.reset();
   exact_ = -1;
   tabled_ = false;
   projected_ = -1;
@@ -197,7 +453,14 @@ bool closure_probe::cover_exact() {
     missing_.clear();
     exact = true;
     for (std::size_t k = 0; exact && k < by_rank_.size(); ++k) {
-      groups.for_each_holding(r_[by_rank_[k]], [&](group_id g) {
+      const std::uint32_t n = r_[by_rank_[k]];
+      if (reach_of(n)) {
+        for (const std::uint32_t* y = reach_items_.data() + reach_at_[n];
+             exact && *y != kNone && c_.rank(*y) >= low; ++y)
+          if (local(*y) == kNone && !c_.always(*y)) exact = false;
+        continue;
+      }
+      groups.for_each_holding(n, [&](group_id g) {
         if (!exact || missing_.has(g.value)) return;
         missing_.set(g.value, 0);
         for (const std::uint32_t* y = groups.right_begin(g);
@@ -461,6 +724,177 @@ void closure_probe::start(const std::vector<std::uint32_t>& x,
     if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) closure_.add(r_[i]);
 }
 
+bool closure_probe::deferring(std::uint32_t floor) const {
+  // kUnitComponents: on a line with a budget, a closure with a floor above
+  // every group of more than one left name takes in names only through
+  // groups of one, so that a name gives every name of its strongly
+  // connected component, the closure of a set is the union of those of
+  // its names, and the closure's work is the same whatever came before it
+  // (it moves no watch). So the answer is told from the components, or a
+  // short walk back from the name asked about, or the closure of one name
+  // kept for every later question (closure_of_one); and the work is spent
+  // first by its bound (list_closure::work_bound), computed only when the
+  // budget cannot be told without it (work_budget::exhausted), so that a
+  // line spends, and passes its budget, as it always has. Example: the
+  // cycle a0 <- a1 <- ... <- a6399 <- a0 with the schemas {a_i, a_i+1}:
+  // whether a_i gives a_i+1 is a look at their components, where the
+  // closure goes round the whole cycle; and c0 -> ... -> c16000 -> q0, ...
+  // with the schemas {c0, q_i}: the closure of c0 is made once, not once
+  // a schema.
+  // Deferred work is kept within a share of the limit (kDeferredShare),
+  // so that a line that passes its budget, or a budget spent over many
+  // sets, computes few of the closures it deferred, and each at most once.
+  return options_.on(kUnitComponents) && budget_ == line_ &&
+         line_->limit() != work_budget::kUnlimited &&
+         c_.single_left_above(floor) &&
+         line_->used_at_most() + c_.work_bound(floor) <=
+             line_->limit() / kDeferredShare;
+}
+
+bool closure_probe::told_by_components(const std::vector<std::uint32_t>& x,
+                                       std::uint32_t floor,
+                                       const std::vector<std::uint32_t>& wanted,
+                                       std::vector<std::uint32_t>& in) {
+  // A name of a component of X's is held; one of no component of X's,
+  // ranked at least as X's top, is not (no way leads up, nor across one
+  // rank); any other is open.
+  std::vector<std::uint32_t>& components = x_components_;
+  components.clear();
+  std::uint32_t top = 0;
+  for (std::uint32_t i : x) {
+    const std::uint32_t n = r_[i];
+    if (c_.always(n) || c_.rank(n) < floor) continue;
+    components.push_back(c_.component(n));
+    top = std::max(top, c_.rank(n));
+  }
+  std::sort(components.begin(), components.end());
+  auto of_x = [&](std::uint32_t n) {
+    return std::binary_search(components.begin(), components.end(),
+                              c_.component(n));
+  };
+  in.clear();
+  for (std::uint32_t i : wanted) {
+    if (in_x_.contains(i)) continue;
+    const std::uint32_t n = r_[i];
+    if (of_x(n)) {
+      in.push_back(i);
+      continue;
+    }
+    if (c_.rank(n) >= top) continue;
+    // Else the names that lead to n tell, or the closures of X's names.
+    if (walk_back(n, top)) {
+      for (std::uint32_t l : back_queue_)
+        if (l != n && of_x(l)) {
+          in.push_back(i);
+          break;
+        }
+      continue;
+    }
+    bool held = false;
+    for (std::uint32_t k : x) {
+      const std::uint32_t m = r_[k];
+      if (c_.always(m) || c_.rank(m) < floor) continue;
+      const std::uint32_t* first = nullptr;
+      const std::uint32_t* last = nullptr;
+      if (!closure_of_one(m, floor, first, last)) return false;
+      if (std::binary_search(first, last, n)) {
+        held = true;
+        break;
+      }
+    }
+    if (held) in.push_back(i);
+  }
+  return true;
+}
+
+bool closure_probe::closure_of_one(std::uint32_t m, std::uint32_t floor,
+                                   const std::uint32_t*& first,
+                                   const std::uint32_t*& last) {
+  // Through groups of one left name, a closure is the union of those of
+  // its names: the closure of m alone, above floor, is kept for every
+  // later question with a floor at least as high (it holds the same names
+  // up there), made again for a lower one. Kept while all of them take at
+  // most kReachPlaces per place of the groups and name; false past it.
+  // REQUIRES: c_.single_left_above(floor), m ranked at least floor.
+  if (one_at_.empty()) one_at_.assign(c_.name_count(), {kNone, 0, 0});
+  one_closure& kept = one_at_[m];
+  if (kept.floor != kNone && kept.floor <= floor) {
+    if (kept.begin == kNone) return false;
+    first = one_items_.data() + kept.begin;
+    last = one_items_.data() + kept.end;
+    return true;
+  }
+  const dependency_groups& groups = c_.groups();
+  const std::size_t most =
+      kReachPlaces * (groups.right_places() + c_.name_count() + 1);
+  kept.floor = floor;
+  kept.begin = kNone;
+  const std::size_t from = one_items_.size();
+  back_seen_.resize(c_.name_count());
+  back_seen_.clear();
+  back_seen_.insert(m);
+  one_items_.push_back(m);
+  for (std::size_t k = from; k < one_items_.size(); ++k) {
+    if (one_items_.size() > most) {
+      one_items_.resize(from);
+      return false;
+    }
+    groups.for_each_holding(one_items_[k], [&](group_id g) {
+      for (const std::uint32_t* y = groups.right_begin(g);
+           y != groups.right_end(g); ++y)
+        if (c_.rank(*y) >= floor && back_seen_.insert(*y))
+          one_items_.push_back(*y);
+    });
+  }
+  std::sort(one_items_.begin() + static_cast<std::ptrdiff_t>(from),
+            one_items_.end());
+  kept.begin = static_cast<std::uint32_t>(from);
+  kept.end = static_cast<std::uint32_t>(one_items_.size());
+  first = one_items_.data() + kept.begin;
+  last = one_items_.data() + kept.end;
+  return true;
+}
+
+bool closure_probe::walk_back(std::uint32_t n, std::uint32_t top) {
+  // Backwards from n through the groups that give it, each of one left
+  // name (ranked at least as n, above the floor), to the names ranked at
+  // most top; false past kBackwardSteps groups looked at.
+  back_seen_.resize(c_.name_count());
+  back_seen_.clear();
+  back_queue_.assign(1, n);
+  back_seen_.insert(n);
+  std::size_t steps = 0;
+  for (std::size_t k = 0; k < back_queue_.size(); ++k) {
+    const std::uint32_t m = back_queue_[k];
+    for (const std::uint32_t* g = c_.producers_begin(m);
+         g != c_.producers_end(m); ++g) {
+      if (++steps > kBackwardSteps) return false;
+      const std::uint32_t l = *c_.groups().left_begin(group_id(*g));
+      if (c_.rank(l) <= top && back_seen_.insert(l)) back_queue_.push_back(l);
+    }
+  }
+  return true;
+}
+
+void closure_probe::defer(const std::vector<std::uint32_t>& x,
+                          std::uint32_t floor, std::uint32_t wanted) {
+  // The closure start() and run_until() would compute, spent later.
+  deferred_closure d{floor, wanted, kNone, {}, {}, nullptr};
+  for (std::uint32_t i : x) {
+    d.x.push_back(r_[i]);
+    if (!c_.always(r_[i]) && c_.rank(r_[i]) >= floor) d.start.push_back(r_[i]);
+  }
+  if (!deferred_r_) {
+    auto names = std::make_shared<std::vector<std::uint32_t>>();
+    for (std::uint32_t i : by_rank_) names->push_back(r_[i]);
+    deferred_r_ = std::move(names);
+  }
+  d.r = deferred_r_;
+  ++stats_.closures;
+  ++stats_.deferred;
+  budget_->defer(c_, std::move(d), c_.work_bound(floor));
+}
+
 template <class Gained>
 void closure_probe::run_until(std::uint32_t wanted, Gained&& gained) {
   ++stats_.closures;
@@ -510,7 +944,12 @@ bool closure_probe::holds_all(const std::vector<std::uint32_t>& x) {
   budget_->spend(by_rank_.size() - hi + lo);
   if (x_outside_e == 0 || c_.rank(r_[by_rank_[hi - 1]]) > top_rank(x))
     return false;
-  start(x, c_.rank(r_[by_rank_[lo]]));
+  const std::uint32_t floor = c_.rank(r_[by_rank_[lo]]);
+  if (deferring(floor) && told_by_components(x, floor, by_rank_, told_)) {
+    defer(x, floor, wanted);
+    return told_.size() == wanted;
+  }
+  start(x, floor);
   std::uint32_t got = 0;
   run_until(wanted, [&got](std::uint32_t) { ++got; });
   return got == wanted;
@@ -542,8 +981,21 @@ bool closure_probe::part(const std::vector<std::uint32_t>& x,
       std::size_t lo = 0;
       while (in_x_.contains(derivable_by_rank_[lo])) ++lo;
       budget_->spend(lo);
-      start(x, derivable_ranks_[lo]);
-      run_until(wanted, [&gained](std::uint32_t i) { gained.push_back(i); });
+      const std::uint32_t floor = derivable_ranks_[lo];
+      std::vector<std::uint32_t>& coming = coming_;
+      coming.assign(derivable_by_rank_.begin() + lo,
+                    derivable_by_rank_.begin() + lo + reachable - lo);
+      coming.erase(
+          std::remove_if(coming.begin(), coming.end(),
+                         [this](std::uint32_t i) { return in_x_.contains(i); }),
+          coming.end());
+      if (deferring(floor) && told_by_components(x, floor, coming, gained)) {
+        defer(x, floor, wanted);
+      } else {
+        gained.clear();
+        start(x, floor);
+        run_until(wanted, [&gained](std::uint32_t i) { gained.push_back(i); });
+      }
       std::sort(gained.begin(), gained.end());
     }
   }
@@ -650,20 +1102,28 @@ bool closure_probe::in_turns(const std::vector<char>& s, std::uint32_t i,
 
 bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
   const std::uint32_t n = r_[i];
-  // A group that gives n from names of S but i, or of E, settles it.
+  // A group that gives n from names of S but i settles it: such a group
+  // lies inside R, so only the inner groups that give n are looked at, and
+  // what the walk over n's producers up to the first of them would spend
+  // is spent at once.
   const dependency_groups& groups = c_.groups();
-  for (const std::uint32_t* g = c_.producers_begin(n); g != c_.producers_end(n);
-       ++g) {
+  if (!givers_known_) find_givers();
+  for (const std::uint32_t* g = givers_.first(i); g != givers_.last(i); ++g) {
     const group_id id(*g);
-    budget_->spend(groups.left_size(id) + 1);
     bool ready = true;
     for (const std::uint32_t* l = groups.left_begin(id);
          ready && l != groups.left_end(id); ++l) {
       const std::uint32_t k = local(*l);
-      ready = c_.always(*l) || (k != kNone && k != i && s[k]);
+      ready = k != kNone && k != i && s[k];
     }
-    if (ready) return true;
+    if (!ready) continue;
+    const std::uint32_t at = static_cast<std::uint32_t>(
+        std::lower_bound(c_.producers_begin(n), c_.producers_end(n), *g) -
+        c_.producers_begin(n));
+    budget_->spend(c_.producers_cost(n, at + 1));
+    return true;
   }
+  budget_->spend(c_.producers_cost(n, c_.producer_count(n)));
   // Else only names of S ranked at least as n can lead to it: they are
   // taken in nearest n's rank first, the closure run after each, so that a
   // name given by a name just above it is found at once.
@@ -676,6 +1136,50 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
                          return c_.rank(r_[k]) < rank;
                        }) -
       by_rank_.begin();
+  if (deferring(floor)) {
+    // The names of S are taken in nearest n's rank first: the first that
+    // leads to n gives it. One of n's component does; one of another of
+    // n's rank does not; one ranked above n does when it is among the names
+    // that lead to n, walked back from n (at most kBackwardSteps groups),
+    // or else when its closure holds n (closure_of_one; past what those
+    // may keep, the closure is computed).
+    deferred_closure d{floor, 0, n, {}, {}, nullptr};
+    bool walked = false, through_closures = false, open = false;
+    for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
+      const std::uint32_t m = by_rank_[k];
+      if (m == i || !s[m]) continue;
+      if (c_.rank(r_[m]) != floor && !walked) {
+        walked = true;
+        through_closures = !walk_back(n, c_.rank(r_[by_rank_.back()]));
+      }
+      bool gives = c_.component(r_[m]) == c_.component(n);
+      if (!gives && walked && !through_closures) {
+        gives = back_seen_.contains(r_[m]);
+      } else if (!gives && walked) {
+        const std::uint32_t* first = nullptr;
+        const std::uint32_t* last = nullptr;
+        open = !closure_of_one(r_[m], floor, first, last);
+        if (open) break;
+        gives = std::binary_search(first, last, n);
+      }
+      d.start.push_back(r_[m]);
+      if (!gives) continue;
+      budget_->spend(k - from + 1);
+      ++stats_.deferred;
+      budget_->defer(c_, std::move(d), c_.work_bound(floor));
+      return true;
+    }
+    if (!open) {
+      budget_->spend(by_rank_.size() - from);
+      if (d.start.empty()) {
+        budget_->spend(1);
+      } else {
+        ++stats_.deferred;
+        budget_->defer(c_, std::move(d), c_.work_bound(floor));
+      }
+      return false;
+    }
+  }
   const std::uint64_t before = closure_.work();
   bool found = false;
   for (std::size_t k = from; !found && k < by_rank_.size(); ++k) {

@@ -58,16 +58,19 @@ void normal_form_finder::find_left_sides() {
   for (std::uint32_t i = 0; i < p.size(); ++i)
     if (p.derivable(i))
       lowest = std::min(lowest, rank_of(c_, universe_name(p, i)));
+  // Each distinct left side within R once (the trie's), its groups' left
+  // and right names spent in all, as a walk over them spends.
+  p.budget().spend(p.inner_places());
+  useful_.clear();
+  for (group_id id : p.inner_givers()) useful_.push_back(c_.side_of(id));
+  std::sort(useful_.begin(), useful_.end());
   left_sides_.clear();
   set left;
-  for (group_id id : keys_.inner_groups()) {
-    p.budget().spend(groups.left_size(id) + groups.right_size(id));
-    const bool useful = std::any_of(
-        groups.right_begin(id), groups.right_end(id), [&](std::uint32_t y) {
-          return local_number(p, name_id(y)) != kNone ||
-                 rank_of(c_, name_id(y)) >= lowest;
-        });
+  for (std::uint32_t v : p.inner_sides()) {
+    const bool useful = c_.side_top_rank(v) >= lowest ||
+                        std::binary_search(useful_.begin(), useful_.end(), v);
     if (!useful) continue;
+    const group_id id(*c_.side_groups_begin(v));
     left.clear();
     for (const std::uint32_t* l = groups.left_begin(id);
          l != groups.left_end(id); ++l)

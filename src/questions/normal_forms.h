@@ -112,6 +112,9 @@ class normal_form_finder {
   // local number, those whose first name it is.
   std::vector<set> left_sides_;
   std::vector<std::vector<std::uint32_t>> by_first_;
+  // find_left_sides' scratch: the left sides of groups that give a name
+  // of R, sorted.
+  std::vector<std::uint32_t> useful_;
   level_room<std::uint64_t> bit_room_;
   level_room<set> list_room_;
 };
