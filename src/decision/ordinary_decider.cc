@@ -93,17 +93,7 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
     ++stats_.embedded;
     return verdict::preserved;
   }
-  if (!built_) {
-    build_closure_facts();
-    // The names of Y that Z now holds are no longer wanted.
-    for (const std::uint32_t* y = p_.right.first(d.value);
-         y != p_.right.last(d.value); ++y)
-      if (z_.wanted.contains(*y) && z_.contains(*y)) {
-        z_.wanted.erase(*y);
-        --z_.missing;
-      }
-    if (z_.missing == 0) return verdict::preserved;
-  }
+  if (!built_ && first_build(d)) return verdict::preserved;
   if (!grown_) start_growth(p_.left.first(d.value), p_.left.last(d.value));
   const std::uint64_t visits_before = stats_.visits;
   const std::uint64_t exact_before = exact_->work();
@@ -132,6 +122,20 @@ ordinary_decider::verdict ordinary_decider::test(dependency_id d,
   }
   if (!quirk_ready_ && skipped_) quirk_ready_ = quirky_in_closure_of_z();
   return quirk_ready_ ? verdict::undecided : verdict::lost;
+}
+
+bool ordinary_decider::first_build(dependency_id d) {
+  // The facts are built on the first test that needs them; the names of
+  // its Y that Z then holds (empty_closure_held) are no longer wanted.
+  // Returns whether none is left.
+  build_closure_facts();
+  for (const std::uint32_t* y = p_.right.first(d.value);
+       y != p_.right.last(d.value); ++y)
+    if (z_.wanted.contains(*y) && z_.contains(*y)) {
+      z_.wanted.erase(*y);
+      --z_.missing;
+    }
+  return z_.missing == 0;
 }
 
 void ordinary_decider::start_growth(const std::uint32_t* first,

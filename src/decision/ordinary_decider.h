@@ -79,6 +79,7 @@ class ordinary_decider {
 
   // The facts built on first use.
   void build_closure_facts();
+  bool first_build(dependency_id d);
   // The phases of build_closure_facts: the items of cl's dependencies, the
   // groups made of them (by the trie or not), and the closure of nothing.
   group_source closure_items() const;

@@ -183,8 +183,13 @@ void list_closure::build_trie() const {
     }
     t.child_begin.push_back(static_cast<std::uint32_t>(t.child_name.size()));
   }
-  // The facts of each left side.
-  const std::uint32_t node_count = static_cast<std::uint32_t>(nodes.size());
+  trie_facts(static_cast<std::uint32_t>(nodes.size()));
+}
+
+void list_closure::trie_facts(std::uint32_t node_count) const {
+  // The facts of each left side of the trie's node_count nodes: its
+  // groups' places, the highest rank they give, and what each gives.
+  left_trie& t = *trie_;
   t.places.assign(node_count, 0);
   t.top_rank.assign(node_count, 0);
   t.gives_begin.assign(1, 0);
@@ -1136,50 +1141,9 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
                          return c_.rank(r_[k]) < rank;
                        }) -
       by_rank_.begin();
-  if (deferring(floor)) {
-    // The names of S are taken in nearest n's rank first: the first that
-    // leads to n gives it. One of n's component does; one of another of
-    // n's rank does not; one ranked above n does when it is among the names
-    // that lead to n, walked back from n (at most kBackwardSteps groups),
-    // or else when its closure holds n (closure_of_one; past what those
-    // may keep, the closure is computed).
-    deferred_closure d{floor, 0, n, {}, {}, nullptr};
-    bool walked = false, through_closures = false, open = false;
-    for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
-      const std::uint32_t m = by_rank_[k];
-      if (m == i || !s[m]) continue;
-      if (c_.rank(r_[m]) != floor && !walked) {
-        walked = true;
-        through_closures = !walk_back(n, c_.rank(r_[by_rank_.back()]));
-      }
-      bool gives = c_.component(r_[m]) == c_.component(n);
-      if (!gives && walked && !through_closures) {
-        gives = back_seen_.contains(r_[m]);
-      } else if (!gives && walked) {
-        const std::uint32_t* first = nullptr;
-        const std::uint32_t* last = nullptr;
-        open = !closure_of_one(r_[m], floor, first, last);
-        if (open) break;
-        gives = std::binary_search(first, last, n);
-      }
-      d.start.push_back(r_[m]);
-      if (!gives) continue;
-      budget_->spend(k - from + 1);
-      ++stats_.deferred;
-      budget_->defer(c_, std::move(d), c_.work_bound(floor));
-      return true;
-    }
-    if (!open) {
-      budget_->spend(by_rank_.size() - from);
-      if (d.start.empty()) {
-        budget_->spend(1);
-      } else {
-        ++stats_.deferred;
-        budget_->defer(c_, std::move(d), c_.work_bound(floor));
-      }
-      return false;
-    }
-  }
+  bool answer = false;
+  if (deferring(floor) && deferred_forwards(s, i, floor, from, answer))
+    return answer;
   const std::uint64_t before = closure_.work();
   bool found = false;
   for (std::size_t k = from; !found && k < by_rank_.size(); ++k) {
@@ -1191,6 +1155,58 @@ bool closure_probe::forwards(const std::vector<char>& s, std::uint32_t i) {
   }
   budget_->spend(closure_.work() - before + 1);
   return found;
+}
+
+bool closure_probe::deferred_forwards(const std::vector<char>& s,
+                                      std::uint32_t i, std::uint32_t floor,
+                                      std::size_t from, bool& answer) {
+  // (unit_components) forwards' answer from the components, with the work
+  // deferred; false when a closure past what closure_of_one keeps must be
+  // computed.
+  const std::uint32_t n = r_[i];
+  // The names of S are taken in nearest n's rank first: the first that
+  // leads to n gives it. One of n's component does; one of another of
+  // n's rank does not; one ranked above n does when it is among the names
+  // that lead to n, walked back from n (at most kBackwardSteps groups),
+  // or else when its closure holds n (closure_of_one; past what those
+  // may keep, the closure is computed).
+  deferred_closure d{floor, 0, n, {}, {}, nullptr};
+  bool walked = false, through_closures = false, open = false;
+  for (std::size_t k = from; !open && k < by_rank_.size(); ++k) {
+    const std::uint32_t m = by_rank_[k];
+    if (m == i || !s[m]) continue;
+    if (c_.rank(r_[m]) != floor && !walked) {
+      walked = true;
+      through_closures = !walk_back(n, c_.rank(r_[by_rank_.back()]));
+    }
+    bool gives = c_.component(r_[m]) == c_.component(n);
+    if (!gives && walked && !through_closures) {
+      gives = back_seen_.contains(r_[m]);
+    } else if (!gives && walked) {
+      const std::uint32_t* first = nullptr;
+      const std::uint32_t* last = nullptr;
+      open = !closure_of_one(r_[m], floor, first, last);
+      if (open) break;
+      gives = std::binary_search(first, last, n);
+    }
+    d.start.push_back(r_[m]);
+    if (!gives) continue;
+    budget_->spend(k - from + 1);
+    ++stats_.deferred;
+    budget_->defer(c_, std::move(d), c_.work_bound(floor));
+    answer = true;
+    return true;
+  }
+  if (open) return false;
+  budget_->spend(by_rank_.size() - from);
+  if (d.start.empty()) {
+    budget_->spend(1);
+  } else {
+    ++stats_.deferred;
+    budget_->defer(c_, std::move(d), c_.work_bound(floor));
+  }
+  answer = false;
+  return true;
 }
 
 void closure_probe::start_backwards(std::uint32_t n) {

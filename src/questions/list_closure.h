@@ -232,6 +232,7 @@ class list_closure {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> gives;
   };
   void build_trie() const;
+  void trie_facts(std::uint32_t node_count) const;
   mutable std::unique_ptr<left_trie> trie_;
   // The highest rank of a left name of a group of more than one (kNone
   // when there is none); the groups' top left ranks ascending, and per
@@ -486,6 +487,8 @@ class closure_probe {
   bool in_turns(const std::vector<char>& s, std::uint32_t i, std::uint32_t top);
   // The test of derives_within by the closure forwards from S but i alone.
   bool forwards(const std::vector<char>& s, std::uint32_t i);
+  bool deferred_forwards(const std::vector<char>& s, std::uint32_t i,
+                         std::uint32_t floor, std::size_t from, bool& answer);
   // The test backwards from name n, a step at a time: found, when n is
   // derived; none, when it cannot be; open, when more steps are to come.
   enum class step { found, none, open };

@@ -522,8 +522,17 @@ bool decomposition_repair::visit(std::uint32_t s) {
     for (std::uint32_t n : hubs_in_z_)
       if (schemas_.holds(s, n)) link(s, n, false);
   }
-  start_.clear();
   std::uint32_t top = 0;
+  if (!part_start(s, top)) return false;
+  const bool own_start = start_closure();
+  if (!find_gains(s, top)) return false;
+  return take_gains(own_start);
+}
+
+bool decomposition_repair::part_start(std::uint32_t s, std::uint32_t& top) {
+  // The schema's part of Z into start_, ascending, and the highest rank of
+  // its names outside E; false when all of them lie in E.
+  start_.clear();
   bool any = false;
   for (std::uint32_t at = part_head_[s]; at != kNone;
        at = part_links_[at].next) {
@@ -535,6 +544,10 @@ bool decomposition_repair::visit(std::uint32_t s) {
   }
   if (!any) return false;
   std::sort(start_.begin(), start_.end());
+  return true;
+}
+
+bool decomposition_repair::start_closure() {
   // kept_closures: the closure of the last visit serves the next one with
   // the same closure, and goes on from where it stopped. With
   // equivalent_names, that is a start set of the same key: its names
@@ -568,7 +581,12 @@ bool decomposition_repair::visit(std::uint32_t s) {
   }
   // A closure of another start set knows how each name came from its own
   // start names, which the schema need not hold: it teaches nothing here.
-  const bool own_start = fresh || start_ == last_start_;
+  return fresh || start_ == last_start_;
+}
+
+bool decomposition_repair::find_gains(std::uint32_t s, std::uint32_t top) {
+  // Into gained_, what the closure gives inside s beyond Z; false when s
+  // has no name the closure may give.
   // The closure runs first for at most about the schema's names of work:
   // when it ends so, what it gives inside the schema is found from its
   // names or the schema's, whichever are fewer; else the names of the
@@ -615,6 +633,10 @@ bool decomposition_repair::visit(std::uint32_t s) {
     for (std::uint32_t n : target_list_)
       if (visit_closure_.contains(n)) gained_.push_back(n);
   }
+  return true;
+}
+
+bool decomposition_repair::take_gains(bool own_start) {
   // learned_gains (sure_steps.h), each name from the start names its own
   // derivation rests on.
   const bool sure = shortcuts_.on(kSureClosure);

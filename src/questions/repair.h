@@ -237,6 +237,12 @@ class decomposition_repair {
   std::uint64_t closure_work() const;
   void learn_test(std::uint64_t work);
   bool visit(std::uint32_t s);
+  // visit's phases: the part of Z that starts the closure, the closure
+  // kept or begun, what it gives inside the schema, and taking that in.
+  bool part_start(std::uint32_t s, std::uint32_t& top);
+  bool start_closure();
+  bool find_gains(std::uint32_t s, std::uint32_t top);
+  bool take_gains(bool own_start);
 
   const list_closure& c_;
   const search_options options_;
